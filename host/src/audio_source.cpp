@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/error.h"
+#include "resample.h"
 
 namespace host {
 
@@ -53,6 +54,16 @@ AudioSource AudioSource::open(std::string_view description, float sampleRate) {
             source.channels_[size_t(c)][size_t(f)] = interleaved[size_t(f) * size_t(info.channels) + size_t(c)];
     source.fileRate_ = float(info.samplerate);
     return source;
+}
+
+void AudioSource::convertTo(float sampleRate) {
+    if (channels_.empty() || sampleRate == fileRate_) return;
+    const double ratio = double(sampleRate) / double(fileRate_);
+    if (!(sampleRate > 0.0f) || !(ratio >= 1.0 / 256 && ratio <= 256.0))
+        throw HostError("cannot convert a sound file from " + std::to_string(int64_t(fileRate_)) + " Hz to " +
+                        std::to_string(sampleRate) + " Hz");
+    for (auto& channel : channels_) channel = resampled(channel, ratio);
+    fileRate_ = sampleRate;
 }
 
 void AudioSource::read(int32_t channel, int64_t position, std::span<float> samples) const {

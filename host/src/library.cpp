@@ -9,17 +9,26 @@ namespace host {
 std::shared_ptr<Library> Library::open(const std::filesystem::path& path) {
     std::shared_ptr<Library> library(new Library);
     library->path_ = path;
-    std::filesystem::path descriptionFile = path;
-    descriptionFile.replace_extension(".json");
-    library->description_ = LibraryDescription::load(descriptionFile);
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) throw HostError(path.string() + ": no such file");
 
     std::string error;
     library->handle_ = shared_object::open(path, error);
     if (library->handle_ == nullptr) throw HostError(path.string() + ": cannot load: " + error);
+    auto entry = reinterpret_cast<mp::MpGetFactoryFunction>(
+        shared_object::symbol(library->handle_, mp::MP_GET_FACTORY_NAME));
+    library->getModuleProperties_ = reinterpret_cast<SEGetModulePropertiesFunction>(
+        shared_object::symbol(library->handle_, SE_GET_MODULE_PROPERTIES_NAME));
+    library->makeModule_ =
+        reinterpret_cast<SEMakeModuleFunction>(shared_object::symbol(library->handle_, SE_MAKE_MODULE_NAME));
+    if (entry == nullptr && library->getModuleProperties_ == nullptr)
+        throw HostError(path.string() + ": not a plug-in library (no MP_GetFactory / getModuleProperties)");
+
+    std::filesystem::path descriptionFile = path;
+    descriptionFile.replace_extension(".json");
+    library->description_ = LibraryDescription::load(descriptionFile);
 
     if (library->description_.generation == 3) {
-        auto entry = reinterpret_cast<mp::MpGetFactoryFunction>(
-            shared_object::symbol(library->handle_, mp::MP_GET_FACTORY_NAME));
         if (entry == nullptr) throw HostError(path.string() + ": exports no MP_GetFactory");
         void* factory = nullptr;
         const int32_t status = entry(&factory);
@@ -31,15 +40,12 @@ std::shared_ptr<Library> Library::open(const std::filesystem::path& path) {
         if (unknown->queryInterface(&mp::MP_IID_FACTORY, &asFactory) != mp::MP_OK || asFactory == nullptr)
             throw HostError(path.string() + ": the factory does not offer IMpFactory");
         library->factory_ = static_cast<mp::IMpFactory*>(asFactory);
+        library->getModuleProperties_ = nullptr;
+        library->makeModule_ = nullptr;
     }
-    if (library->description_.generation == 2) {
-        library->getModuleProperties_ = reinterpret_cast<SEGetModulePropertiesFunction>(
-            shared_object::symbol(library->handle_, SE_GET_MODULE_PROPERTIES_NAME));
-        library->makeModule_ = reinterpret_cast<SEMakeModuleFunction>(
-            shared_object::symbol(library->handle_, SE_MAKE_MODULE_NAME));
-        if (library->getModuleProperties_ == nullptr || library->makeModule_ == nullptr)
-            throw HostError(path.string() + ": exports no getModuleProperties and makeModule");
-    }
+    if (library->description_.generation == 2 &&
+        (library->getModuleProperties_ == nullptr || library->makeModule_ == nullptr))
+        throw HostError(path.string() + ": exports no getModuleProperties and makeModule");
     return library;
 }
 

@@ -6,7 +6,7 @@
 
 namespace host {
 
-void Patch::addDsp(DspInstance& dsp) {
+void Patch::addDsp(DspNode& dsp) {
     for (const DspSlot& slot : dsps_)
         if (slot.dsp == &dsp) throw HostError("the module is already in the patch");
     dsps_.push_back(DspSlot{&dsp, {}, {}});
@@ -17,22 +17,31 @@ void Patch::addDsp(DspInstance& dsp) {
     dsp.activate();
 }
 
-void Patch::connect(DspInstance& from, int32_t outPin, DspInstance& to, int32_t inPin) {
+void Patch::connect(DspNode& from, int32_t outPin, DspNode& to, int32_t inPin) {
     connect(Endpoint{&from, nullptr, outPin}, Endpoint{&to, nullptr, inPin});
 }
-void Patch::connect(DspInstance& from, int32_t outPin, GuiInstance& to, int32_t pin) {
+void Patch::connect(DspNode& from, int32_t outPin, GuiInstance& to, int32_t pin) {
     connect(Endpoint{&from, nullptr, outPin}, Endpoint{nullptr, &to, pin});
 }
 void Patch::connect(GuiInstance& from, int32_t pin, GuiInstance& to, int32_t toPin) {
     connect(Endpoint{nullptr, &from, pin}, Endpoint{nullptr, &to, toPin});
 }
-void Patch::connect(GuiInstance& from, int32_t pin, DspInstance& to, int32_t inPin) {
+void Patch::connect(GuiInstance& from, int32_t pin, DspNode& to, int32_t inPin) {
     connect(Endpoint{nullptr, &from, pin}, Endpoint{&to, nullptr, inPin});
 }
 
 void Patch::connect(Endpoint from, Endpoint to) {
     if (from.dsp) slotOf(*from.dsp);  // DSP ends must have been added: they run in the patch's order
     if (to.dsp) slotOf(*to.dsp);
+    if (from.dsp && to.dsp) {
+        const PinDescription* pin = from.dsp->pins().findPin(from.pin);
+        if (pin != nullptr && pin->type == PinType::Audio) {
+            to.dsp->audioBuffer(to.pin);  // throws for an input without a buffer
+            audioConnections_.push_back(Connection{from, to});
+            slotOf(*to.dsp).pending.push_back(Pending{position_, EventKind::Streaming, to.pin, {}});
+            return;
+        }
+    }
     if (from.gui) {
         GuiInstance& gui = *from.gui;
         gui.setListener([this, &gui](const SentGuiValue& value) {
@@ -42,18 +51,18 @@ void Patch::connect(Endpoint from, Endpoint to) {
     connections_.push_back(Connection{from, to});
 }
 
-Patch::DspSlot& Patch::slotOf(DspInstance& dsp) {
+Patch::DspSlot& Patch::slotOf(DspNode& dsp) {
     for (DspSlot& slot : dsps_)
         if (slot.dsp == &dsp) return slot;
     throw HostError("the module is not in the patch (addDsp it first)");
 }
 
-void Patch::schedule(DspInstance& dsp, int64_t sample, int32_t pinIndex, const Bytes& bytes) {
-    slotOf(dsp).pending.push_back(Pending{sample, false, pinIndex, bytes});
+void Patch::schedule(DspNode& dsp, int64_t sample, int32_t pinIndex, const Bytes& bytes) {
+    slotOf(dsp).pending.push_back(Pending{sample, EventKind::Value, pinIndex, bytes});
 }
 
-void Patch::scheduleStart(DspInstance& dsp, int64_t sample) {
-    slotOf(dsp).pending.push_back(Pending{sample, true, 0, {}});
+void Patch::scheduleStart(DspNode& dsp, int64_t sample) {
+    slotOf(dsp).pending.push_back(Pending{sample, EventKind::Start, 0, {}});
 }
 
 int32_t Patch::deliver(GuiInstance& gui, int32_t pinIndex, const Bytes& bytes) {
@@ -62,12 +71,32 @@ int32_t Patch::deliver(GuiInstance& gui, int32_t pinIndex, const Bytes& bytes) {
     return status;
 }
 
+int32_t Patch::share(GuiInstance& gui, int32_t pinIndex, const Bytes& bytes) {
+    const int32_t status = gui.deliver(pinIndex, bytes);
+    carry(Endpoint{nullptr, &gui, pinIndex}, position_, bytes);
+    pumpGui();
+    return status;
+}
+
+void Patch::gatherAudio(DspNode& to, int32_t sampleCount) {
+    for (const Connection& c : audioConnections_) {
+        if (c.to.dsp != &to) continue;
+        const auto source = c.from.dsp->audioBuffer(c.from.pin).first(size_t(sampleCount));
+        const auto target = to.audioBuffer(c.to.pin).first(size_t(sampleCount));
+        // Each input is cleared by the first connection that feeds it.
+        const bool fed = std::any_of(static_cast<const Connection*>(audioConnections_.data()), &c, [&](const Connection& earlier) {
+            return earlier.to.dsp == &to && earlier.to.pin == c.to.pin;
+        });
+        for (size_t i = 0; i < target.size(); ++i) target[i] = fed ? target[i] + source[i] : source[i];
+    }
+}
+
 void Patch::carry(const Endpoint& from, int64_t sample, const Bytes& bytes) {
     for (const Connection& c : connections_) {
         if (c.from.dsp != from.dsp || c.from.gui != from.gui || c.from.pin != from.pin) continue;
         if (c.to.dsp != nullptr)
             // A module that already ran this block takes it at the start of its next one.
-            slotOf(*c.to.dsp).pending.push_back(Pending{sample, false, c.to.pin, bytes});
+            slotOf(*c.to.dsp).pending.push_back(Pending{sample, EventKind::Value, c.to.pin, bytes});
         else
             guiQueue_.push_back(GuiDelivery{c.to.gui, c.to.pin, bytes});
     }
@@ -83,12 +112,14 @@ void Patch::runBlock(int32_t sampleCount) {
         slot.events.clear();
         for (auto p = pending.begin(); p != due; ++p) {
             const auto time = int32_t(std::max<int64_t>(0, p->sample - position_));
-            if (p->start)
-                slot.events.start(time);
-            else
-                slot.events.value(time, p->pinIndex, p->bytes);
+            switch (p->kind) {
+                case EventKind::Start: slot.events.start(time); break;
+                case EventKind::Streaming: slot.events.streaming(time, p->pinIndex, true); break;
+                case EventKind::Value: slot.events.value(time, p->pinIndex, p->bytes); break;
+            }
         }
         pending.erase(pending.begin(), due);
+        gatherAudio(*slot.dsp, sampleCount);
         slot.dsp->runBlock(sampleCount, slot.events);
     }
     position_ = end;

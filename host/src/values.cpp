@@ -29,7 +29,16 @@ T fromBytes(std::span<const uint8_t> bytes, const char* type) {
 }
 
 [[noreturn]] void notA(PinType type, std::string_view text) {
-    throw HostError("\"" + std::string(text) + "\" is not a " + std::string(toString(type)) + " value");
+    const char* expected = "a value of the pin's type";
+    switch (type) {
+        case PinType::Float:
+        case PinType::Audio: expected = "a number"; break;
+        case PinType::Int:
+        case PinType::Choice: expected = "an integer"; break;
+        case PinType::Bool: expected = "true or false"; break;
+        case PinType::Blob: expected = "hexadecimal bytes"; break;
+    }
+    throw HostError("\"" + std::string(text) + "\" is not " + expected);
 }
 
 int hexValue(char c) {

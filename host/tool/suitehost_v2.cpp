@@ -2,8 +2,12 @@
 // setting the GUI pins of its module.
 #include "suitehost_v2.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "commands.h"
 
 #include "host/v2_gui.h"
 #include "host/v2_module.h"
@@ -12,12 +16,18 @@ namespace suitehost {
 
 namespace {
 
-int32_t wholeNumber(const std::string& pin, const std::string& text) {
+int32_t integer(const std::string& pin, const std::string& text) {
     char* end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
-        throw V2UsageError("pin \"" + pin + "\" takes a whole number, not \"" + text + "\"");
+        throw UsageError("pin \"" + pin + "\": \"" + text + "\" is not an integer");
     return int32_t(value);
+}
+
+// The number of entries of a choice list ("a,b,c" or "a=0,b=1"), 0 when none.
+int32_t choiceCount(const std::string& choices) {
+    if (choices.empty()) return 0;
+    return int32_t(std::count(choices.begin(), choices.end(), ',')) + 1;
 }
 
 std::string v2TypeName(int32_t datatype) {
@@ -98,22 +108,43 @@ bool describeV2(const std::shared_ptr<host::Library>& library) {
     return passed;
 }
 
-void runV2Gui(const std::string& path, const std::vector<std::pair<std::string, std::string>>& settings) {
-    const auto library = host::Library::open(path);
-    if (library->description().generation != 2) throw V2UsageError("gui takes a version-2 library");
+const char* const guiHelp =
+    "usage: suitehost gui LIBRARY [options]\n"
+    "\n"
+    "Creates the GUI object of a version-2 library as a fresh module, applies the\n"
+    "writes in order (each stored, then told to the object, which may write other\n"
+    "pins in turn) and prints every GUI pin afterwards.\n"
+    "\n"
+    "options:\n"
+    "  --set PIN=VALUE        write VALUE to PIN (the first pin of that name, or an\n"
+    "                         index); a choice takes the index of an entry of its list;\n"
+    "                         repeatable\n";
+
+int runGui(const CommandLine& line) {
+    std::vector<PinSetting> settings;
+    const auto positional = line.parse(1, 1, "LIBRARY", {
+        {"--set", true, [&](const std::string& v) { settings.push_back(pinSetting(v, false)); }},
+    });
+    const auto library = host::Library::open(positional[0]);
+    if (library->description().generation != 2) throw UsageError("gui takes a version-2 library");
     auto gui = host::V2GuiInstance::create(library);
-    for (const auto& [name, text] : settings) {
+    for (const auto& [name, text, sample] : settings) {
         const int32_t index = gui->findPin(name);
-        if (index < 0) throw V2UsageError("the module has no GUI pin \"" + name + "\"");
+        if (index < 0) throw UsageError("the module has no GUI pin \"" + name + "\"");
         const int32_t datatype = gui->pin(index).datatype;
         char* end = nullptr;
         if (datatype == DT_FLOAT_VALUE) {
             const float value = std::strtof(text.c_str(), &end);
             if (text.empty() || *end != '\0')
-                throw V2UsageError("pin \"" + name + "\" takes a number, not \"" + text + "\"");
+                throw UsageError("pin \"" + name + "\": \"" + text + "\" is not a number");
             gui->setFloat(index, value);
         } else if (datatype == DT_ENUM_LIST || datatype == DT_INT || datatype == DT_BOOL) {
-            gui->setInt(index, int32_t(wholeNumber(name, text)));
+            const int32_t value = integer(name, text);
+            const int32_t choices = choiceCount(gui->pin(index).choices);
+            if (datatype == DT_ENUM_LIST && choices > 0 && (value < 0 || value >= choices))
+                throw UsageError("pin \"" + name + "\" chooses from " + std::to_string(choices) + " entries (0.." +
+                                 std::to_string(choices - 1) + ": " + gui->pin(index).choices + "), not " + text);
+            gui->setInt(index, value);
         } else {
             gui->setText(index, text);
         }
@@ -135,6 +166,32 @@ void runV2Gui(const std::string& path, const std::vector<std::pair<std::string, 
         if (!pin.choices.empty()) value += "  [" + pin.choices + "]";
         std::printf("%-5zu %-16s %-6s %-4s %s\n", i, pin.name.c_str(), v2TypeName(pin.datatype).c_str(),
                     v2DirectionName(pin.direction).c_str(), value.c_str());
+    }
+    return exitOk;
+}
+
+void runV2Dsp(const std::shared_ptr<host::Library>& library, float sampleRate, long long blocks, int32_t blockSize) {
+    host::V2Options options;
+    options.sampleRate = sampleRate;
+    options.blockSize = blockSize;
+    auto dsp = host::V2DspInstance::create(library, options);
+    dsp->open();
+    dsp->run(blocks * blockSize);
+    std::printf("%-10s %-16s %-8s %s\n", "sample", "pin", "status", "value");
+    for (const auto& change : dsp->statusChanges()) {
+        std::string name = std::to_string(change.pinIndex);
+        std::string type;
+        for (const auto& pin : dsp->declaredPins())
+            if (pin.index == change.pinIndex) name = pin.name, type = v2TypeName(pin.datatype);
+        std::string value;
+        if (change.hasValue) {
+            float asFloat;
+            std::memcpy(&asFloat, &change.valueBits, 4);
+            char text[32];
+            std::snprintf(text, sizeof text, "%.9g", double(asFloat));
+            value = type == "float" ? text : std::to_string(int32_t(change.valueBits));
+        }
+        std::printf("%-10u %-16s %-8d %s\n", change.hostClock, name.c_str(), change.status, value.c_str());
     }
 }
 

@@ -98,8 +98,8 @@ TEST(Library, ReportsWhatKeepsItFromLoading) {
         const char* message;
     };
     const Case cases[] = {
-        {testing_support::deliverable("nothing-here"), "cannot read the description file"},
-        {testing_support::testPlugin("noentry"), "exports no MP_GetFactory"},
+        {testing_support::deliverable("nothing-here"), ": no such file"},
+        {testing_support::testPlugin("noentry"), "not a plug-in library (no MP_GetFactory / getModuleProperties)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/error.h"
+#include "host/dsp_instance.h"
 #include "host/patch.h"
 #include "plugins.h"
 

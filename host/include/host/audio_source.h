@@ -24,6 +24,13 @@ public:
 
     // The file's own sample rate; 0 for a generated signal.
     float fileRate() const { return fileRate_; }
+    // A file's length in samples per channel; 0 for a generated signal.
+    int64_t frames() const { return channels_.empty() ? 0 : int64_t(channels_.front().size()); }
+    int32_t channels() const { return int32_t(channels_.size()); }
+    // Converts a file's samples to `sampleRate` (libsamplerate's best sinc
+    // converter); afterwards fileRate() is that rate. Throws HostError for a
+    // rate the converter refuses.
+    void convertTo(float sampleRate);
 
 private:
     AudioSource() = default;

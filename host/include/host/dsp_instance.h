@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dsp_node.h"
 #include "host/event_list.h"
 #include "host/library.h"
 #include "mp/abi/host_interfaces.h"
@@ -29,16 +30,7 @@ struct DspOptions {
     bool provideDspHost = true;   // false: the host object withholds IMpDspHost
 };
 
-// A value the module sent, in the host's block `block` (the number of blocks
-// gone through before it) at sample `time` of that block.
-struct SentPinValue {
-    int64_t block;
-    int32_t time;
-    int32_t pinIndex;
-    std::span<const uint8_t> bytes;
-};
-
-class DspInstance {
+class DspInstance final : public DspNode {
 public:
     // Creates the plug-in's DSP object through the factory. Throws HostError
     // naming the status when the factory does not return an object.
@@ -48,12 +40,12 @@ public:
     static int32_t creationStatus(std::shared_ptr<Library> library, std::string_view pluginId,
                                   DspOptions options = {});
 
-    ~DspInstance();  // releases the module object if releaseModule has not
+    ~DspInstance() override;  // releases the module object if releaseModule has not
     DspInstance(const DspInstance&) = delete;
     DspInstance& operator=(const DspInstance&) = delete;
 
     // activate, then setAudioBuffer for every audio pin of the description.
-    int32_t activate();
+    int32_t activate() override;
     // The rate querySampleRate reports from now on; a host whose rate changes
     // activates the module again.
     void setSampleRate(float sampleRate) { options_.sampleRate = sampleRate; }
@@ -61,11 +53,11 @@ public:
     int32_t processBlock(int32_t sampleCount, EventList& events);
     // As a real host runs a block: a sleeping module is not called until it has
     // events. Returns whether processBlock was called.
-    bool runBlock(int32_t sampleCount, EventList& events);
+    bool runBlock(int32_t sampleCount, EventList& events) override;
 
     // The buffer of an audio pin (input or output); throws HostError for a pin
     // that has none.
-    std::span<float> audioBuffer(int32_t pinIndex);
+    std::span<float> audioBuffer(int32_t pinIndex) override;
 
     // What the module sent, in order. The byte spans stay valid until
     // clearRecords.
@@ -82,11 +74,10 @@ public:
     void clearRecords();
 
     // Called with each value the module sends, after it is recorded.
-    using Listener = std::function<void(const SentPinValue&)>;
-    void setListener(Listener listener) { listener_ = std::move(listener); }
+    void setListener(Listener listener) override { listener_ = std::move(listener); }
 
     mp::IMpPlugin* plugin() const { return plugin_; }
-    const KindDescription& pins() const { return pins_; }
+    const KindDescription& pins() const override { return pins_; }
 
 private:
     class HostObject;

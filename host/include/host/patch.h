@@ -9,7 +9,13 @@
 //    user-interface thread would.
 //  - GUI to GUI: delivered after the call that sent it returns, in order.
 //  - GUI to DSP: reaches the DSP input at the start of the next block.
-// Instances are not owned; they must outlive the patch.
+//  - audio: an audio output connected to an audio input is copied into the
+//    input's buffer before the receiving node runs (several outputs into one
+//    input are summed); the input is told it streams from the sample the
+//    connection is made at. Add the nodes in an order that respects the
+//    audio connections: a node added before its source hears the source's
+//    previous block.
+// Nodes and instances are not owned; they must outlive the patch.
 #pragma once
 
 #include <cstdint>
@@ -17,27 +23,30 @@
 #include <map>
 #include <vector>
 
-#include "host/dsp_instance.h"
+#include "host/dsp_node.h"
 #include "host/gui_instance.h"
 
 namespace host {
 
 class Patch {
 public:
-    // Adds a DSP instance to the run order and activates it.
-    void addDsp(DspInstance& dsp);
-    void connect(DspInstance& from, int32_t outPin, DspInstance& to, int32_t inPin);
-    void connect(DspInstance& from, int32_t outPin, GuiInstance& to, int32_t pin);
+    // Adds a DSP node to the run order and activates it.
+    void addDsp(DspNode& dsp);
+    void connect(DspNode& from, int32_t outPin, DspNode& to, int32_t inPin);
+    void connect(DspNode& from, int32_t outPin, GuiInstance& to, int32_t pin);
     void connect(GuiInstance& from, int32_t pin, GuiInstance& to, int32_t toPin);
-    void connect(GuiInstance& from, int32_t pin, DspInstance& to, int32_t inPin);
+    void connect(GuiInstance& from, int32_t pin, DspNode& to, int32_t inPin);
 
     // Queues a value or the start event for a DSP input at an absolute sample.
-    void schedule(DspInstance& dsp, int64_t sample, int32_t pinIndex, const Bytes& bytes);
-    void scheduleStart(DspInstance& dsp, int64_t sample);
+    void schedule(DspNode& dsp, int64_t sample, int32_t pinIndex, const Bytes& bytes);
+    void scheduleStart(DspNode& dsp, int64_t sample);
 
     // Delivers a value to a GUI pin from outside (a user moving a control),
     // then carries whatever follows from it.
     int32_t deliver(GuiInstance& gui, int32_t pinIndex, const Bytes& bytes);
+    // Sets a GUI pin's value as a host's stored parameter: delivered to the
+    // pin and carried along the pin's connections as if the module had sent it.
+    int32_t share(GuiInstance& gui, int32_t pinIndex, const Bytes& bytes);
 
     // Runs one block of every DSP instance in order, then the GUI deliveries.
     void runBlock(int32_t sampleCount);
@@ -48,7 +57,7 @@ public:
 private:
     // One end of a connection: a pin of either a DSP or a GUI instance.
     struct Endpoint {
-        DspInstance* dsp = nullptr;
+        DspNode* dsp = nullptr;
         GuiInstance* gui = nullptr;
         int32_t pin = 0;
     };
@@ -56,14 +65,15 @@ private:
         Endpoint from;
         Endpoint to;
     };
+    enum class EventKind { Value, Start, Streaming };
     struct Pending {
         int64_t sample;
-        bool start;
+        EventKind kind;
         int32_t pinIndex;
         Bytes bytes;
     };
     struct DspSlot {
-        DspInstance* dsp;
+        DspNode* dsp;
         std::vector<Pending> pending;
         EventList events;
     };
@@ -74,11 +84,13 @@ private:
     };
 
     void connect(Endpoint from, Endpoint to);
-    DspSlot& slotOf(DspInstance& dsp);
+    DspSlot& slotOf(DspNode& dsp);
     void carry(const Endpoint& from, int64_t sample, const Bytes& bytes);
+    void gatherAudio(DspNode& to, int32_t sampleCount);
 
     std::vector<DspSlot> dsps_;
     std::vector<Connection> connections_;
+    std::vector<Connection> audioConnections_;
     std::deque<GuiDelivery> guiQueue_;
     int64_t position_ = 0;  // absolute sample at which the current or next block starts
 };

@@ -1,0 +1,176 @@
+#include "host/blocks/equaliser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace host {
+
+namespace {
+
+// The constants the editor computes its angles with, rounded to single precision.
+constexpr double pi = 3.1415927410125732;
+constexpr double ln2 = 0.6931471824645996;
+
+constexpr const char* bandPinNames[Equaliser::pinsPerBand] = {"Frequency", "Bandwidth", "Gain", "Type",
+                                                              "Routing",   "Order",     "Active"};
+constexpr PinType bandPinTypes[Equaliser::pinsPerBand] = {PinType::Float, PinType::Float, PinType::Float, PinType::Int,
+                                                          PinType::Int,   PinType::Int,   PinType::Int};
+
+KindDescription equaliserPins() {
+    KindDescription kind;
+    kind.pins = {audioIn(Equaliser::leftIn, "Left In"), audioIn(Equaliser::rightIn, "Right In"),
+                 audioOut(Equaliser::leftOut, "Left Out"), audioOut(Equaliser::rightOut, "Right Out"),
+                 valueIn(Equaliser::stereoModePin, "stereoMode", PinType::Int)};
+    for (int32_t band = 0; band < Equaliser::bands; ++band)
+        for (int32_t pin = 0; pin < Equaliser::pinsPerBand; ++pin)
+            kind.pins.push_back(valueIn(Equaliser::firstBandPin + band * Equaliser::pinsPerBand + pin,
+                                        "band" + std::to_string(band + 1) + bandPinNames[pin], bandPinTypes[pin]));
+    return kind;
+}
+
+bool stable(const Biquad& f) {
+    const double all[] = {f.b0, f.b1, f.b2, f.a1, f.a2};
+    return std::all_of(std::begin(all), std::end(all), [](double c) { return std::isfinite(c); }) &&
+           std::abs(f.a2) < 1.0 && std::abs(f.a1) < 1.0 + f.a2;
+}
+
+// One section over both channels of the pair at once.
+void runBoth(const Biquad& f, std::array<std::array<double, 2>, 2>& s, float* left, float* right, int32_t count) {
+    double l0 = s[0][0], l1 = s[0][1], r0 = s[1][0], r1 = s[1][1];
+    for (int32_t i = 0; i < count; ++i) {
+        const double xl = left[i], xr = right[i];
+        const double yl = f.b0 * xl + l0, yr = f.b0 * xr + r0;
+        l0 = f.b1 * xl - f.a1 * yl + l1;
+        r0 = f.b1 * xr - f.a1 * yr + r1;
+        l1 = f.b2 * xl - f.a2 * yl;
+        r1 = f.b2 * xr - f.a2 * yr;
+        left[i] = float(yl);
+        right[i] = float(yr);
+    }
+    s[0] = {l0, l1};
+    s[1] = {r0, r1};
+}
+
+void runOne(const Biquad& f, std::array<double, 2>& s, float* samples, int32_t count) {
+    double s0 = s[0], s1 = s[1];
+    for (int32_t i = 0; i < count; ++i) {
+        const double x = samples[i];
+        const double y = f.b0 * x + s0;
+        s0 = f.b1 * x - f.a1 * y + s1;
+        s1 = f.b2 * x - f.a2 * y;
+        samples[i] = float(y);
+    }
+    s = {s0, s1};
+}
+
+}  // namespace
+
+std::optional<Biquad> eqBiquad(int32_t type, float sampleRate, float frequency, float bandwidth, float gain) {
+    if (type < 0 || type > int32_t(EqFilter::HighShelf)) return std::nullopt;
+    const auto filter = EqFilter(type);
+    const bool gainType = filter == EqFilter::Peak || filter == EqFilter::LowShelf || filter == EqFilter::HighShelf;
+    const double A = std::pow(10.0, double(gain) * (gainType ? 0.025 : 0.05));
+    const double w0 = 2.0 * pi * double(frequency) / double(sampleRate);
+    const double sn = std::sin(w0), cs = std::cos(w0);
+    const double alpha = sn * std::sinh(ln2 / 2.0 * double(bandwidth) * w0 / sn);
+    const double s = 2.0 * std::sqrt(A) * alpha;
+    double b0 = 0, b1 = 0, b2 = 0, a0 = 0, a1 = -2.0 * cs, a2 = 0;
+    a0 = 1.0 + alpha;
+    a2 = 1.0 - alpha;
+    switch (filter) {
+        case EqFilter::LowPass: b0 = (1.0 - cs) / 2.0, b1 = 1.0 - cs, b2 = b0; break;
+        case EqFilter::HighPass: b0 = (1.0 + cs) / 2.0, b1 = -(1.0 + cs), b2 = b0; break;
+        case EqFilter::BandPass: b0 = alpha, b1 = 0.0, b2 = -alpha; break;
+        case EqFilter::Notch: b0 = 1.0, b1 = -2.0 * cs, b2 = 1.0; break;
+        case EqFilter::Peak:
+            b0 = 1.0 + alpha * A, b1 = -2.0 * cs, b2 = 1.0 - alpha * A;
+            a0 = 1.0 + alpha / A, a2 = 1.0 - alpha / A;
+            break;
+        case EqFilter::LowShelf:
+            b0 = A * ((A + 1) - (A - 1) * cs + s), b1 = 2 * A * ((A - 1) - (A + 1) * cs), b2 = A * ((A + 1) - (A - 1) * cs - s);
+            a0 = (A + 1) + (A - 1) * cs + s, a1 = -2 * ((A - 1) + (A + 1) * cs), a2 = (A + 1) + (A - 1) * cs - s;
+            break;
+        case EqFilter::HighShelf:
+            b0 = A * ((A + 1) + (A - 1) * cs + s), b1 = -2 * A * ((A - 1) + (A + 1) * cs), b2 = A * ((A + 1) + (A - 1) * cs - s);
+            a0 = (A + 1) - (A - 1) * cs + s, a1 = 2 * ((A - 1) - (A + 1) * cs), a2 = (A + 1) - (A - 1) * cs - s;
+            break;
+    }
+    return Biquad{b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
+}
+
+Equaliser::Equaliser(float sampleRate, int32_t maxBlockSize) : BuiltinBlock(equaliserPins(), sampleRate, maxBlockSize) {}
+
+void Equaliser::onValue(int32_t pinIndex, std::span<const uint8_t> bytes) {
+    if (bytes.size() != 4) return;  // every pin of the block carries four bytes
+    int32_t asInt;
+    float asFloat;
+    std::memcpy(&asInt, bytes.data(), 4);
+    std::memcpy(&asFloat, bytes.data(), 4);
+    if (pinIndex == stereoModePin) {
+        stereoMode_ = asInt;
+        return;
+    }
+    const int32_t offset = pinIndex - firstBandPin;
+    if (offset < 0 || offset >= bands * pinsPerBand) return;
+    Band& band = bands_[size_t(offset / pinsPerBand)];
+    switch (BandPin(offset % pinsPerBand)) {
+        case Frequency: band.frequency = asFloat; break;
+        case Bandwidth: band.bandwidth = asFloat; break;
+        case Gain: band.gain = asFloat; break;
+        case Type: band.type = asInt; break;
+        case Routing: band.routing = asInt; return;
+        case Order: band.order = asInt; return;
+        case Active: band.active = asInt; return;
+    }
+    recompute(band);
+}
+
+void Equaliser::recompute(Band& band) {
+    const auto filter = eqBiquad(band.type, sampleRate(), band.frequency, band.bandwidth, band.gain);
+    if (filter && stable(*filter)) band.filter = *filter;
+}
+
+int32_t Equaliser::channelsOf(const Band& band) const {
+    if (band.active != 1 || band.order < 1) return 0;
+    if (stereoMode_ == 0) return 3;
+    return band.routing >= 1 && band.routing <= 3 ? band.routing : 0;
+}
+
+void Equaliser::process(int32_t offset, int32_t count) {
+    float* left = buffer(leftOut) + offset;
+    float* right = buffer(rightOut) + offset;
+    std::memcpy(left, buffer(leftIn) + offset, size_t(count) * sizeof(float));
+    std::memcpy(right, buffer(rightIn) + offset, size_t(count) * sizeof(float));
+    const bool anyBand = std::any_of(bands_.begin(), bands_.end(), [this](const Band& b) { return channelsOf(b) != 0; });
+    if (!anyBand) return;
+    const bool midSide = stereoMode_ == 2;
+    if (midSide)
+        for (int32_t i = 0; i < count; ++i) {
+            const float l = left[i], r = right[i];
+            left[i] = 0.5f * (l + r);
+            right[i] = 0.5f * (l - r);
+        }
+    for (Band& band : bands_) {
+        const int32_t channels = channelsOf(band);
+        if (channels == 0) continue;
+        for (int32_t stage = 0; stage < std::min(band.order, maxOrder); ++stage) {
+            auto& state = band.state[size_t(stage)];
+            if (channels == 3) runBoth(band.filter, state, left, right, count);
+            else if (channels == 1) runOne(band.filter, state[0], left, count);
+            else runOne(band.filter, state[1], right, count);
+            // A filter that met a NaN or an overflow starts again from silence.
+            for (auto& channel : state)
+                if (!std::isfinite(channel[0]) || !std::isfinite(channel[1])) channel = {0.0, 0.0};
+        }
+    }
+    if (midSide)
+        for (int32_t i = 0; i < count; ++i) {
+            const float m = left[i], s = right[i];
+            left[i] = m + s;
+            right[i] = m - s;
+        }
+}
+
+}  // namespace host

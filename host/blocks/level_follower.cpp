@@ -1,0 +1,59 @@
+#include "host/blocks/level_follower.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace host {
+
+namespace {
+KindDescription followerPins() {
+    KindDescription kind;
+    kind.pins = {audioIn(LevelFollower::in, "In"),
+                 PinDescription{LevelFollower::level, "Level", PinType::Float, PinDirection::Out, 0},
+                 valueIn(LevelFollower::mode, "Mode", PinType::Int),
+                 valueIn(LevelFollower::release, "Release", PinType::Float)};
+    return kind;
+}
+}  // namespace
+
+LevelFollower::LevelFollower(float sampleRate, int32_t maxBlockSize)
+    : BuiltinBlock(followerPins(), sampleRate, maxBlockSize) {
+    setRelease(0.3f);
+}
+
+void LevelFollower::setRelease(float seconds) {
+    const double samples = double(seconds) * double(sampleRate());
+    keep_ = std::isfinite(samples) && samples > 1.0 ? std::exp(-1.0 / samples) : 0.0;
+}
+
+void LevelFollower::onValue(int32_t pinIndex, std::span<const uint8_t> bytes) {
+    if (bytes.size() != 4) return;
+    if (pinIndex == mode) {
+        int32_t value;
+        std::memcpy(&value, bytes.data(), 4);
+        rms_ = value == 1;
+    } else if (pinIndex == release) {
+        float value;
+        std::memcpy(&value, bytes.data(), 4);
+        setRelease(value);
+    }
+}
+
+void LevelFollower::process(int32_t offset, int32_t count) {
+    const float* samples = buffer(in) + offset;
+    for (int32_t i = 0; i < count; ++i) {
+        const double x = std::min(std::abs(double(samples[i])), 1.0);
+        if (!std::isfinite(samples[i])) continue;
+        envelope_ = rms_ ? x * x + (envelope_ - x * x) * keep_ : std::max(x, envelope_ * keep_);
+    }
+}
+
+void LevelFollower::onBlockEnd(int32_t sampleCount) {
+    const auto value = float(std::clamp(rms_ ? std::sqrt(envelope_) : envelope_, 0.0, 1.0));
+    if (value == lastSent_) return;
+    lastSent_ = value;
+    sendFloat(std::max(sampleCount - 1, 0), level, value);
+}
+
+}  // namespace host

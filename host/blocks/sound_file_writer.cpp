@@ -1,0 +1,70 @@
+#include "host/blocks/sound_file_writer.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <string>
+
+#include "host/error.h"
+
+namespace host {
+
+namespace {
+KindDescription writerPins(int32_t channels) {
+    KindDescription kind;
+    kind.pins = {audioIn(SoundFileWriter::left, "Left")};
+    if (channels > 1) kind.pins.push_back(audioIn(SoundFileWriter::right, "Right"));
+    return kind;
+}
+
+int formatOf(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (extension == ".flac") return SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+    if (extension == ".aiff" || extension == ".aif") return SF_FORMAT_AIFF | SF_FORMAT_FLOAT;
+    if (extension == ".ogg") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+}
+}  // namespace
+
+SoundFileWriter::SoundFileWriter(std::filesystem::path file, int32_t channels, int64_t frames, float sampleRate,
+                                 int32_t maxBlockSize)
+    : BuiltinBlock(writerPins(std::clamp(channels, 1, 2)), sampleRate, maxBlockSize), file_(std::move(file)),
+      channels_(std::clamp(channels, 1, 2)) {
+    interleaved_.assign(size_t(std::max<int64_t>(frames, 0)) * size_t(channels_), 0.0f);
+}
+
+void SoundFileWriter::process(int32_t offset, int32_t count) {
+    const int64_t room = int64_t(interleaved_.size()) / channels_ - written_;
+    const int64_t frames = std::min<int64_t>(std::max<int64_t>(room - offset, 0), count);
+    for (int32_t channel = 0; channel < channels_; ++channel) {
+        const float* samples = buffer(channel) + offset;
+        float* out = interleaved_.data() + (written_ + offset) * channels_ + channel;
+        for (int64_t i = 0; i < frames; ++i) out[i * channels_] = samples[i];
+    }
+}
+
+void SoundFileWriter::onBlockEnd(int32_t sampleCount) {
+    written_ = std::min<int64_t>(written_ + sampleCount, int64_t(interleaved_.size()) / channels_);
+}
+
+void SoundFileWriter::write() const {
+    if (file_.has_parent_path()) {
+        std::error_code error;
+        std::filesystem::create_directories(file_.parent_path(), error);
+    }
+    SF_INFO info{};
+    info.samplerate = int(sampleRate());
+    info.channels = channels_;
+    info.format = formatOf(file_);
+    SNDFILE* sound = sf_open(file_.string().c_str(), SFM_WRITE, &info);
+    if (sound == nullptr)
+        throw HostError("cannot write " + file_.string() + ": " + sf_strerror(nullptr));
+    const sf_count_t done = sf_writef_float(sound, interleaved_.data(), written_);
+    const std::string reason = sf_strerror(sound);
+    const int closed = sf_close(sound);
+    if (done != written_ || closed != 0)
+        throw HostError("cannot write " + file_.string() + ": " + (done != written_ ? reason : "closing failed"));
+}
+
+}  // namespace host

@@ -1,0 +1,107 @@
+// Patch files: a patch of blocks described in JSON, read with the line of
+// every item so that errors can point at it.
+//
+//   { "sampleRate": 48000, "blockSize": 256, "duration": 8,
+//     "blocks": {
+//       "player": { "builtin": "player", "file": "/usr/share/sounds/loop.flac" },
+//       "eq":     { "builtin": "equaliser", "set": { "band1Type": 1 } },
+//       "editor": { "library": "eqscape", "plugin": "MY_eqscape", "set": { "sampleRate": 48000 } } },
+//     "connections": [ "player.Left -> eq.Left In", "editor.* -> eq.*" ],
+//     "schedule": [ { "at": 2.5, "pin": "editor.analyser", "value": 3 } ],
+//     "captures": [ { "frame": "editor", "at": 2, "file": "editor.png" },
+//                   { "sound": ["eq.Left Out", "eq.Right Out"], "file": "out.wav" } ] }
+//
+// Times are seconds (a number) or samples ({ "samples": N }). "duration"
+// may be left out when a player plays a file: the run then lasts the longest
+// file. Values are JSON numbers, booleans or strings in the command line's
+// text forms. What the file names cannot be checked here (libraries, pins,
+// types, cycles) is checked when the patch is built (patch_run.h).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/error.h"
+
+namespace host {
+
+// A patch that cannot be run as written: the message names the file and
+// the line ("eq.json:12: no pin \"Gian\" on block \"eq\"").
+class PatchError : public HostError {
+public:
+    using HostError::HostError;
+};
+
+struct PatchTime {
+    double value = 0.0;
+    bool samples = false;  // else seconds
+    int64_t toSamples(double sampleRate) const;
+};
+
+// A value as written: its text form.
+struct PatchValue {
+    std::string pin;
+    std::string text;
+    int line = 0;
+};
+
+struct BlockSpec {
+    std::string name;
+    int line = 0;
+    std::string builtin;           // "player", "equaliser", "follower"; empty for a plug-in
+    std::string library, plugin;   // a plug-in: library name or path, and plug-in id
+    std::string file;              // a player's source: a sound file path, "sine:HZ[:AMPLITUDE]" or "silence"
+    std::vector<PatchValue> set;   // initial pin values, in the file's order
+    std::optional<std::pair<int32_t, int32_t>> viewSize;  // a GUI view's size other than its natural one
+};
+
+// "block.pin"; pin "*" in a connection stands for every pin of the same name.
+struct PinRef {
+    std::string block, pin;
+    std::string text() const { return block + "." + pin; }
+};
+
+struct ConnectionSpec {
+    PinRef from, to;
+    int line = 0;
+};
+
+struct ScheduledSpec {
+    PatchTime at;
+    PinRef pin;
+    std::string text;
+    int line = 0;
+};
+
+struct CaptureSpec {
+    std::string file;              // relative to the output folder
+    std::string frame;             // a frame of this block's view, at `at`
+    PatchTime at;
+    std::vector<PinRef> sound;     // or a sound file of these audio outputs (one or two)
+    int line = 0;
+};
+
+struct PatchFile {
+    std::filesystem::path path;  // where it was read from (relative paths in it start at its folder)
+    double sampleRate = 48000.0;
+    int32_t blockSize = 256;
+    std::optional<PatchTime> duration;
+    std::vector<BlockSpec> blocks;  // in the file's order
+    std::vector<ConnectionSpec> connections;
+    std::vector<ScheduledSpec> schedule;
+    std::vector<CaptureSpec> captures;
+
+    // Throws PatchError naming the file and line of what is wrong.
+    static PatchFile load(const std::filesystem::path& file);
+    static PatchFile parse(const std::string& text, const std::filesystem::path& origin);
+
+    const BlockSpec* findBlock(const std::string& name) const;
+    // "file:line: message"
+    std::string where(int line) const;
+};
+
+}  // namespace host

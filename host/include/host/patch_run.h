@@ -1,0 +1,60 @@
+// A patch file made real and run: its blocks created (plug-in halves through
+// their libraries, the host's own blocks), their pins resolved and connected
+// through a Patch, the DSP nodes ordered so that every connection runs from
+// an earlier node to a later one, and the run carried out block by block
+// with the scheduled values, the view frames and the sound files it asks for.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/patch_file.h"
+
+namespace host {
+
+struct RunOptions {
+    std::filesystem::path outDir = ".";    // where captures are written
+    std::filesystem::path pluginDir;       // where a library given by name is found
+    std::string librarySuffix = ".so";     // its file name: name + suffix
+    bool captureFrames = true;             // false: no views are opened, no frames saved
+};
+
+struct RunSummary {
+    int64_t samples = 0;           // run length per channel
+    double audioSeconds = 0.0;
+    double wallSeconds = 0.0;      // time the blocks took (without writing files)
+    int64_t hostBlocks = 0;        // blocks of blockSize samples run
+    int32_t dspNodes = 0, guiHalves = 0;
+    std::vector<std::string> written;  // "frame editor.png (900x400)", "sound out.wav (...)"
+};
+
+class PatchRun {
+public:
+    // Builds the patch. Throws PatchError for what the file gets wrong
+    // (unknown block, library file, plug-in, pin; a value that is not of the
+    // pin's type; a connection of mismatched types or directions; a cycle of
+    // DSP connections), HostError for what fails while building (a library
+    // that does not load, a sound file that cannot be read).
+    PatchRun(const PatchFile& patch, RunOptions options);
+    ~PatchRun();
+    PatchRun(const PatchRun&) = delete;
+    PatchRun& operator=(const PatchRun&) = delete;
+
+    // Runs the whole patch and writes the captures; throws HostError when a
+    // capture cannot be made or written.
+    RunSummary run();
+
+    // What was accepted but will not do what the file may mean (a value
+    // scheduled past the end, a sound file converted to the patch's rate).
+    const std::vector<std::string>& warnings() const;
+    // The DSP nodes in the order they run, by block name.
+    std::vector<std::string> runOrder() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace host

@@ -1,0 +1,330 @@
+#include "host/patch_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace host {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// Walks the text for the parser and remembers how far it has read, so that
+// each item can be given the line it ends on.
+class TrackingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TrackingIterator(const char* at, const char** furthest) : at_(at), furthest_(furthest) {}
+    reference operator*() const { return *at_; }
+    TrackingIterator& operator++() {
+        *furthest_ = std::max(*furthest_, ++at_);
+        return *this;
+    }
+    TrackingIterator operator++(int) {
+        TrackingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TrackingIterator& other) const { return at_ == other.at_; }
+
+private:
+    const char* at_;
+    const char** furthest_;
+};
+
+// The parsed document with the line of every item, by its path
+// ("/blocks/eq/set/band1Gain", "/connections/3").
+struct Document {
+    json root;
+    std::map<std::string, int> lines;
+};
+
+Document parseWithLines(const std::string& text, const std::string& origin) {
+    Document document;
+    const char* begin = text.data();
+    const char* furthest = begin;
+    auto lineAt = [&](const char* at) { return int(std::count(begin, at, '\n')) + 1; };
+    struct Frame {
+        bool array;
+        std::string key;
+        size_t index = 0;
+    };
+    std::vector<Frame> frames;
+    auto path = [&](bool withCurrent) {
+        std::string p;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (i + 1 == frames.size() && !withCurrent) break;
+            p += "/" + (frames[i].array ? std::to_string(frames[i].index) : frames[i].key);
+        }
+        return p;
+    };
+    auto finishItem = [&] {
+        if (!frames.empty() && frames.back().array) ++frames.back().index;
+    };
+    const json::parser_callback_t track = [&](int, json::parse_event_t event, json& parsed) {
+        const int line = lineAt(std::min(furthest, begin + text.size()));
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                document.lines.emplace(path(true), line);
+                frames.push_back(Frame{event == json::parse_event_t::array_start, {}, 0});
+                break;
+            case json::parse_event_t::key:
+                frames.back().key = parsed.get<std::string>();
+                document.lines[path(true)] = line;
+                break;
+            case json::parse_event_t::value:
+                document.lines.emplace(path(true), line);
+                finishItem();
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                frames.pop_back();
+                finishItem();
+                break;
+        }
+        return true;
+    };
+    try {
+        document.root = json::parse(TrackingIterator(begin, &furthest), TrackingIterator(begin + text.size(), &furthest),
+                                    track, true, true);
+    } catch (const json::parse_error& e) {
+        const auto byte = std::min<size_t>(e.byte, text.size());
+        const std::string what = e.what();
+        const auto detail = what.find("syntax error");
+        throw PatchError(origin + ":" + std::to_string(lineAt(begin + (byte > 0 ? byte - 1 : 0))) + ": not JSON: " +
+                         (detail == std::string::npos ? what : what.substr(detail)));
+    }
+    return document;
+}
+
+// Reads the document into a PatchFile, failing at the first fault with its line.
+class Reader {
+public:
+    Reader(const Document& document, PatchFile& patch) : document_(document), patch_(patch) {}
+
+    void read() {
+        const json& root = document_.root;
+        if (!root.is_object()) fail("", "a patch is a JSON object");
+        for (const auto& [key, value] : root.items()) {
+            const std::string at = "/" + key;
+            if (key == "sampleRate") {
+                patch_.sampleRate = number(at, value);
+                if (!(patch_.sampleRate >= 1.0 && patch_.sampleRate <= 1e6)) fail(at, "sampleRate must lie in 1..1000000");
+            } else if (key == "blockSize") {
+                patch_.blockSize = int32_t(whole(at, value, 1, 65536));
+            } else if (key == "duration") {
+                patch_.duration = time(at, value);
+            } else if (key == "blocks") {
+                blocks(at, value);
+            } else if (key == "connections") {
+                for (const auto& [i, item] : items(at, value)) connection(at + "/" + i, item);
+            } else if (key == "schedule") {
+                for (const auto& [i, item] : items(at, value)) scheduled(at + "/" + i, item);
+            } else if (key == "captures") {
+                for (const auto& [i, item] : items(at, value)) capture(at + "/" + i, item);
+            } else if (key != "comment") {
+                fail(at, "unknown key \"" + key + "\" (sampleRate, blockSize, duration, blocks, connections, "
+                         "schedule, captures, comment)");
+            }
+        }
+        if (patch_.blocks.empty()) fail("", "the patch has no blocks");
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& at, const std::string& message) const {
+        throw PatchError(patch_.where(line(at)) + message);
+    }
+    int line(const std::string& at) const {
+        const auto found = document_.lines.find(at);
+        return found == document_.lines.end() ? 1 : found->second;
+    }
+
+    std::vector<std::pair<std::string, const json*>> items(const std::string& at, const json& value) const {
+        if (!value.is_array()) fail(at, "\"" + at.substr(1) + "\" is a list");
+        std::vector<std::pair<std::string, const json*>> result;
+        for (size_t i = 0; i < value.size(); ++i) result.emplace_back(std::to_string(i), &value[i]);
+        return result;
+    }
+    void connection(const std::string& at, const json* item) {
+        const std::string text = string(at, *item);
+        const auto arrow = text.find("->");
+        if (arrow == std::string::npos) fail(at, "a connection is \"block.pin -> block.pin\", not \"" + text + "\"");
+        patch_.connections.push_back(
+            ConnectionSpec{pinRef(at, text.substr(0, arrow)), pinRef(at, text.substr(arrow + 2)), line(at)});
+    }
+    void scheduled(const std::string& at, const json* item) {
+        object(at, *item, {"at", "pin", "value"});
+        ScheduledSpec spec;
+        spec.at = time(at + "/at", member(at, *item, "at"));
+        spec.pin = pinRef(at + "/pin", string(at + "/pin", member(at, *item, "pin")));
+        spec.text = valueText(at + "/value", member(at, *item, "value"));
+        spec.line = line(at + "/pin");
+        patch_.schedule.push_back(spec);
+    }
+    void capture(const std::string& at, const json* item) {
+        object(at, *item, {"frame", "at", "sound", "file"});
+        CaptureSpec spec;
+        spec.line = line(at);
+        spec.file = string(at + "/file", member(at, *item, "file"));
+        if (item->contains("frame") == item->contains("sound")) fail(at, "a capture is either a \"frame\" or a \"sound\"");
+        if (item->contains("frame")) {
+            spec.frame = string(at + "/frame", (*item)["frame"]);
+            spec.at = time(at + "/at", member(at, *item, "at"));
+        } else {
+            const json& sound = (*item)["sound"];
+            if (sound.is_string()) spec.sound.push_back(pinRef(at + "/sound", sound.get<std::string>()));
+            else
+                for (const auto& [i, pin] : items(at + "/sound", sound))
+                    spec.sound.push_back(pinRef(at + "/sound/" + i, string(at + "/sound/" + i, *pin)));
+            if (spec.sound.empty() || spec.sound.size() > 2) fail(at + "/sound", "a sound capture takes one or two audio outputs");
+            if (item->contains("at")) fail(at + "/at", "a sound capture runs the whole patch; it takes no \"at\"");
+        }
+        patch_.captures.push_back(spec);
+    }
+    void blocks(const std::string& at, const json& value) {
+        if (!value.is_object()) fail(at, "\"blocks\" maps block names to blocks");
+        for (const auto& [name, block] : value.items()) {
+            const std::string here = at + "/" + name;
+            if (name.empty() || name.find('.') != std::string::npos || name.find("->") != std::string::npos)
+                fail(here, "a block name has no \".\" or \"->\" and is not empty: \"" + name + "\"");
+            object(here, block, {"builtin", "library", "plugin", "file", "set", "view"});
+            BlockSpec spec;
+            spec.name = name;
+            spec.line = line(here);
+            if (block.contains("builtin") == block.contains("library"))
+                fail(here, "block \"" + name + "\" needs either \"builtin\" or \"library\" and \"plugin\"");
+            if (block.contains("builtin")) {
+                spec.builtin = string(here + "/builtin", block["builtin"]);
+                if (spec.builtin != "player" && spec.builtin != "equaliser" && spec.builtin != "follower")
+                    fail(here + "/builtin", "unknown built-in block \"" + spec.builtin + "\" (player, equaliser, follower)");
+                if ((spec.builtin == "player") != block.contains("file"))
+                    fail(here, spec.builtin == "player" ? "a player needs a \"file\"" : "only a player takes a \"file\"");
+                if (block.contains("file")) spec.file = string(here + "/file", block["file"]);
+            } else {
+                spec.library = string(here + "/library", block["library"]);
+                spec.plugin = string(here + "/plugin", member(here, block, "plugin"));
+                if (block.contains("file")) fail(here + "/file", "only a player takes a \"file\"");
+            }
+            if (block.contains("set")) {
+                const json& set = block["set"];
+                if (!set.is_object()) fail(here + "/set", "\"set\" maps pins to values");
+                for (const auto& [pin, v] : set.items())
+                    spec.set.push_back(PatchValue{pin, valueText(here + "/set/" + pin, v), line(here + "/set/" + pin)});
+            }
+            if (block.contains("view")) {
+                const json& view = block["view"];
+                object(here + "/view", view, {"width", "height"});
+                spec.viewSize = std::pair{int32_t(whole(here + "/view/width", member(here + "/view", view, "width"), 1, 4096)),
+                                          int32_t(whole(here + "/view/height", member(here + "/view", view, "height"), 1, 4096))};
+            }
+            patch_.blocks.push_back(spec);
+        }
+    }
+
+    void object(const std::string& at, const json& value, std::initializer_list<const char*> keys) const {
+        if (!value.is_object()) fail(at, "expected an object");
+        for (const auto& [key, v] : value.items())
+            if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
+                std::string known;
+                for (const char* k : keys) known += std::string(known.empty() ? "" : ", ") + k;
+                fail(at + "/" + key, "unknown key \"" + key + "\" (" + known + ")");
+            }
+    }
+    const json& member(const std::string& at, const json& object, const char* key) const {
+        if (!object.contains(key)) fail(at, std::string("missing \"") + key + "\"");
+        return object[key];
+    }
+    std::string string(const std::string& at, const json& value) const {
+        if (!value.is_string()) fail(at, "expected a string");
+        return value.get<std::string>();
+    }
+    double number(const std::string& at, const json& value) const {
+        if (!value.is_number()) fail(at, "expected a number");
+        return value.get<double>();
+    }
+    int64_t whole(const std::string& at, const json& value, int64_t low, int64_t high) const {
+        if (!value.is_number_integer() || value.get<int64_t>() < low || value.get<int64_t>() > high)
+            fail(at, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+        return value.get<int64_t>();
+    }
+    PatchTime time(const std::string& at, const json& value) const {
+        if (value.is_number()) {
+            const double seconds = value.get<double>();
+            if (!(seconds >= 0.0 && seconds < 1e7)) fail(at, "a time in seconds is 0 or more");
+            return PatchTime{seconds, false};
+        }
+        if (value.is_object() && value.size() == 1 && value.contains("samples"))
+            return PatchTime{double(whole(at + "/samples", value["samples"], 0, int64_t(1) << 40)), true};
+        fail(at, "a time is seconds (a number) or { \"samples\": N }");
+    }
+    std::string valueText(const std::string& at, const json& value) const {
+        if (value.is_string()) return value.get<std::string>();
+        if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+        if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+        if (value.is_number()) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.9g", value.get<double>());
+            return text;
+        }
+        fail(at, "a value is a number, true/false or a string");
+    }
+    PinRef pinRef(const std::string& at, std::string text) const {
+        const auto trim = [](std::string s) {
+            s.erase(0, s.find_first_not_of(" \t"));
+            s.erase(s.find_last_not_of(" \t") + 1);
+            return s;
+        };
+        text = trim(text);
+        const auto dot = text.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == text.size())
+            fail(at, "a pin is \"block.pin\", not \"" + text + "\"");
+        return PinRef{text.substr(0, dot), text.substr(dot + 1)};
+    }
+
+    const Document& document_;
+    PatchFile& patch_;
+};
+
+}  // namespace
+
+int64_t PatchTime::toSamples(double sampleRate) const {
+    return samples ? int64_t(value) : int64_t(std::llround(value * sampleRate));
+}
+
+PatchFile PatchFile::load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw PatchError(file.string() + ": cannot read the patch file (no such file?)");
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), file);
+}
+
+PatchFile PatchFile::parse(const std::string& text, const std::filesystem::path& origin) {
+    PatchFile patch;
+    patch.path = origin;
+    const Document document = parseWithLines(text, origin.string());
+    Reader(document, patch).read();
+    return patch;
+}
+
+const BlockSpec* PatchFile::findBlock(const std::string& name) const {
+    for (const BlockSpec& block : blocks)
+        if (block.name == name) return &block;
+    return nullptr;
+}
+
+std::string PatchFile::where(int line) const { return path.string() + ":" + std::to_string(line) + ": "; }
+
+}  // namespace host

@@ -1,0 +1,375 @@
+#include "host/patch_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "host/blocks/equaliser.h"
+#include "host/blocks/file_player.h"
+#include "host/blocks/level_follower.h"
+#include "host/blocks/sound_file_writer.h"
+#include "host/dsp_instance.h"
+#include "host/gui_instance.h"
+#include "host/library.h"
+#include "host/patch.h"
+#include "host/png.h"
+#include "host/view.h"
+
+namespace host {
+
+namespace {
+
+// One block of the patch: a DSP node, a GUI half, or both halves of a plug-in.
+struct Block {
+    const BlockSpec* spec = nullptr;
+    std::unique_ptr<DspNode> dsp;
+    std::unique_ptr<GuiInstance> gui;
+    std::unique_ptr<View> view;
+    std::optional<ViewSize> naturalSize;
+};
+
+// A resolved "block.pin".
+struct Pin {
+    Block* block = nullptr;
+    bool gui = false;
+    const PinDescription* pin = nullptr;
+};
+
+bool sends(PinDirection d) { return d != PinDirection::In; }
+bool receives(PinDirection d) { return d != PinDirection::Out; }
+bool sameKind(PinType a, PinType b) {
+    const auto integer = [](PinType t) { return t == PinType::Int || t == PinType::Choice; };
+    return a == b || (integer(a) && integer(b));
+}
+
+std::string seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g s", value);
+    return text;
+}
+
+}  // namespace
+
+struct PatchRun::State {
+    const PatchFile& file;
+    RunOptions options;
+    int64_t length = 0;
+    std::map<std::string, Block> blocks;
+    std::vector<Block*> order;  // DSP nodes in run order
+    std::vector<std::unique_ptr<SoundFileWriter>> writers;
+    std::vector<std::string> warnings;
+    Patch patch;
+    struct Timed {
+        int64_t sample;
+        Pin pin;
+        Bytes bytes;
+    };
+    std::vector<Timed> guiValues;  // GUI values by time, delivered at block starts
+
+    State(const PatchFile& f, RunOptions o) : file(f), options(std::move(o)) {}
+
+    [[noreturn]] void fail(int line, const std::string& message) const { throw PatchError(file.where(line) + message); }
+
+    std::filesystem::path relative(const std::string& path) const {
+        const std::filesystem::path p(path);
+        return p.is_absolute() ? p : file.path.parent_path() / p;
+    }
+
+    void make(const BlockSpec& spec) {
+        Block& block = blocks[spec.name];
+        block.spec = &spec;
+        const auto rate = float(file.sampleRate);
+        if (spec.builtin == "player") {
+            const bool generated = spec.file == "silence" || spec.file.starts_with("sine:");
+            AudioSource source = AudioSource::open(generated ? spec.file : relative(spec.file).string(), rate);
+            if (source.fileRate() > 0.0f && source.fileRate() != rate) {
+                warnings.push_back(spec.file + ": converted from " + std::to_string(int64_t(source.fileRate())) +
+                                   " Hz to the patch's " + std::to_string(int64_t(rate)) + " Hz");
+                source.convertTo(rate);
+            }
+            block.dsp = std::make_unique<FilePlayer>(std::move(source), rate, file.blockSize);
+        } else if (spec.builtin == "equaliser") {
+            block.dsp = std::make_unique<Equaliser>(rate, file.blockSize);
+        } else if (spec.builtin == "follower") {
+            block.dsp = std::make_unique<LevelFollower>(rate, file.blockSize);
+        } else {
+            const bool named = spec.library.find('/') == std::string::npos;
+            const std::filesystem::path path =
+                named ? options.pluginDir / (spec.library + options.librarySuffix) : relative(spec.library);
+            if (!std::filesystem::exists(path))
+                fail(spec.line, "no library \"" + spec.library + "\" (" + path.string() + ": no such file)");
+            const auto library = Library::open(path);
+            const PluginDescription* plugin = library->description().findPlugin(spec.plugin);
+            if (plugin == nullptr) fail(spec.line, "no plug-in \"" + spec.plugin + "\" in " + path.string());
+            if (library->description().generation != 3)
+                fail(spec.line, "\"" + spec.plugin + "\" is a version-2 module; a patch runs version-3 plug-ins");
+            if (plugin->dsp) block.dsp = DspInstance::create(library, spec.plugin, {rate, file.blockSize, true});
+            if (plugin->gui) {
+                block.gui = GuiInstance::create(library, spec.plugin);
+                block.naturalSize = plugin->gui->view;
+            }
+        }
+        if (spec.viewSize) block.naturalSize = ViewSize{spec.viewSize->first, spec.viewSize->second};
+    }
+
+    Block& blockNamed(const std::string& name, int line) {
+        const auto found = blocks.find(name);
+        if (found == blocks.end()) fail(line, "no block \"" + name + "\"");
+        return found->second;
+    }
+
+    Pin resolve(const PinRef& ref, int line) {
+        Block& block = blockNamed(ref.block, line);
+        if (block.dsp)
+            if (const PinDescription* pin = block.dsp->pins().findPin(ref.pin)) return Pin{&block, false, pin};
+        if (block.gui)
+            if (const PinDescription* pin = block.gui->pins().findPin(ref.pin)) return Pin{&block, true, pin};
+        fail(line, "block \"" + ref.block + "\" has no pin \"" + ref.pin + "\"");
+    }
+
+    Bytes value(const Pin& pin, const std::string& text, int line) {
+        try {
+            return parseValue(pin.pin->type, text);
+        } catch (const HostError&) {
+            fail(line, "pin \"" + pin.pin->name + "\" takes " + describeType(pin.pin->type) + ", not \"" + text + "\"");
+        }
+    }
+
+    static std::string describeType(PinType type) {
+        switch (type) {
+            case PinType::Float: return "a number";
+            case PinType::Int:
+            case PinType::Choice: return "an integer";
+            case PinType::Bool: return "true or false";
+            case PinType::Blob: return "hexadecimal bytes";
+            case PinType::Audio: return "audio";
+        }
+        return "a value";
+    }
+
+    void connect(const Pin& from, const Pin& to, int line) {
+        const std::string names = "\"" + from.block->spec->name + "." + from.pin->name + "\" -> \"" +
+                                  to.block->spec->name + "." + to.pin->name + "\"";
+        if (!sends(from.pin->direction)) fail(line, names + ": the first pin is an input");
+        if (!receives(to.pin->direction)) fail(line, names + ": the second pin is an output");
+        if (!sameKind(from.pin->type, to.pin->type))
+            fail(line, names + ": cannot connect a " + std::string(toString(from.pin->type)) + " pin to a " +
+                           std::string(toString(to.pin->type)) + " pin");
+        if (from.pin->type == PinType::Audio && (from.gui || to.gui)) fail(line, names + ": audio runs between DSP pins");
+        if (from.gui && to.gui) patch.connect(*from.block->gui, from.pin->index, *to.block->gui, to.pin->index);
+        else if (from.gui) patch.connect(*from.block->gui, from.pin->index, *to.block->dsp, to.pin->index);
+        else if (to.gui) patch.connect(*from.block->dsp, from.pin->index, *to.block->gui, to.pin->index);
+        else patch.connect(*from.block->dsp, from.pin->index, *to.block->dsp, to.pin->index);
+    }
+
+    // "a.* -> b.*": every sending pin of a to b's receiving pin of the same name.
+    void connectAll(const ConnectionSpec& c) {
+        Block& from = blockNamed(c.from.block, c.line);
+        Block& to = blockNamed(c.to.block, c.line);
+        int made = 0;
+        for (const bool fromGui : {false, true}) {
+            const KindDescription* pins = fromGui ? (from.gui ? &from.gui->pins() : nullptr)
+                                                  : (from.dsp ? &from.dsp->pins() : nullptr);
+            if (pins == nullptr) continue;
+            for (const PinDescription& pin : pins->pins) {
+                if (!sends(pin.direction)) continue;
+                const PinDescription* target = to.dsp ? to.dsp->pins().findPin(pin.name) : nullptr;
+                bool targetGui = false;
+                if (target == nullptr && to.gui) target = to.gui->pins().findPin(pin.name), targetGui = true;
+                if (target == nullptr || !receives(target->direction) || !sameKind(pin.type, target->type)) continue;
+                connect(Pin{&from, fromGui, &pin}, Pin{&to, targetGui, target}, c.line);
+                ++made;
+            }
+        }
+        if (made == 0) fail(c.line, "\"" + c.from.block + "\" and \"" + c.to.block + "\" have no pins of the same name");
+    }
+
+    // Orders the DSP nodes so that every DSP connection runs forwards; the
+    // file's order where the connections leave a choice.
+    void orderNodes() {
+        std::vector<Block*> nodes;
+        for (const BlockSpec& spec : file.blocks)
+            if (blocks[spec.name].dsp) nodes.push_back(&blocks[spec.name]);
+        std::map<Block*, std::vector<std::pair<Block*, int>>> before;  // node -> its DSP sources (with the line)
+        for (const ConnectionSpec& c : file.connections) {
+            Block& from = blocks[c.from.block];
+            Block& to = blocks[c.to.block];
+            if (from.dsp && to.dsp && &from != &to && dspConnected(c)) before[&to].emplace_back(&from, c.line);
+            if (&from == &to && from.dsp && dspConnected(c)) fail(c.line, "block \"" + c.from.block + "\" feeds itself: a cycle the host cannot order");
+        }
+        while (!nodes.empty()) {
+            const auto ready = std::find_if(nodes.begin(), nodes.end(), [&](Block* node) {
+                return std::none_of(before[node].begin(), before[node].end(), [&](const auto& source) {
+                    return std::find(nodes.begin(), nodes.end(), source.first) != nodes.end();
+                });
+            });
+            if (ready == nodes.end()) {
+                std::string cycle;
+                for (Block* node : nodes) cycle += (cycle.empty() ? "" : ", ") + node->spec->name;
+                fail(before[nodes.front()].front().second, "the connections make a cycle the host cannot order (" + cycle + ")");
+            }
+            order.push_back(*ready);
+            nodes.erase(ready);
+        }
+    }
+
+    // Whether a connection joins two DSP pins.
+    bool dspConnected(const ConnectionSpec& c) {
+        Block& from = blocks[c.from.block];
+        Block& to = blocks[c.to.block];
+        if (c.from.pin == "*") return from.dsp && to.dsp;
+        return from.dsp && to.dsp && from.dsp->pins().findPin(c.from.pin) && to.dsp->pins().findPin(c.to.pin);
+    }
+
+    int64_t runLength() {
+        if (file.duration) return file.duration->toSamples(file.sampleRate);
+        int64_t longest = -1;
+        for (auto& [name, block] : blocks)
+            if (auto* player = dynamic_cast<FilePlayer*>(block.dsp.get()); player && player->source().frames() > 0)
+                longest = std::max(longest, player->source().frames());
+        if (longest < 0) fail(1, "give a \"duration\": no player plays a sound file");
+        return longest;
+    }
+
+    void build() {
+        for (const BlockSpec& spec : file.blocks) make(spec);
+        length = runLength();
+        for (const CaptureSpec& capture : file.captures) {
+            if (capture.sound.empty()) {
+                Block& block = blockNamed(capture.frame, capture.line);
+                if (!block.gui || !block.naturalSize) fail(capture.line, "block \"" + capture.frame + "\" has no view");
+                continue;
+            }
+            auto writer = std::make_unique<SoundFileWriter>(options.outDir / capture.file, int32_t(capture.sound.size()),
+                                                            length, float(file.sampleRate), file.blockSize);
+            writers.push_back(std::move(writer));
+        }
+        orderNodes();
+        for (Block* node : order) patch.addDsp(*node->dsp);
+        for (auto& writer : writers) patch.addDsp(*writer);
+        for (Block* node : order)
+            if (dynamic_cast<DspInstance*>(node->dsp.get())) patch.scheduleStart(*node->dsp, 0);
+        for (const ConnectionSpec& c : file.connections) {
+            if ((c.from.pin == "*") != (c.to.pin == "*")) fail(c.line, "\"*\" connects every pin of a name: give it on both sides");
+            if (c.from.pin == "*") connectAll(c);
+            else connect(resolve(c.from, c.line), resolve(c.to, c.line), c.line);
+        }
+        size_t writer = 0;
+        for (const CaptureSpec& capture : file.captures) {
+            if (capture.sound.empty()) continue;
+            for (size_t channel = 0; channel < capture.sound.size(); ++channel) {
+                const Pin source = resolve(capture.sound[channel], capture.line);
+                if (source.gui || source.pin->type != PinType::Audio || !sends(source.pin->direction))
+                    fail(capture.line, "\"" + capture.sound[channel].text() + "\" is not an audio output");
+                patch.connect(*source.block->dsp, source.pin->index, *writers[writer], int32_t(channel));
+            }
+            ++writer;
+        }
+        for (const BlockSpec& spec : file.blocks)
+            for (const PatchValue& v : spec.set) place(0, resolve(PinRef{spec.name, v.pin}, v.line), v.text, v.line);
+        for (const ScheduledSpec& s : file.schedule) {
+            const int64_t sample = s.at.toSamples(file.sampleRate);
+            if (sample >= length)
+                warnings.push_back(file.where(s.line) + "\"" + s.pin.text() + "\" is scheduled at " +
+                                   seconds(double(sample) / file.sampleRate) + ", after the run's end (" +
+                                   seconds(double(length) / file.sampleRate) + "): never delivered");
+            place(sample, resolve(s.pin, s.line), s.text, s.line);
+        }
+        std::stable_sort(guiValues.begin(), guiValues.end(), [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
+    }
+
+    // An initial or scheduled value: a DSP input gets it at its sample, a GUI
+    // pin at the start of the block holding it (carried along its connections).
+    void place(int64_t sample, const Pin& pin, const std::string& text, int line) {
+        if (!receives(pin.pin->direction)) fail(line, "pin \"" + pin.pin->name + "\" is an output");
+        if (pin.pin->type == PinType::Audio) fail(line, "pin \"" + pin.pin->name + "\" is an audio pin");
+        Bytes bytes = value(pin, text, line);
+        if (pin.gui) guiValues.push_back(Timed{sample, pin, std::move(bytes)});
+        else patch.schedule(*pin.block->dsp, sample, pin.pin->index, bytes);
+    }
+};
+
+PatchRun::PatchRun(const PatchFile& patch, RunOptions options)
+    : state_(std::make_unique<State>(patch, std::move(options))) {
+    state_->build();
+}
+
+PatchRun::~PatchRun() = default;
+
+const std::vector<std::string>& PatchRun::warnings() const { return state_->warnings; }
+
+std::vector<std::string> PatchRun::runOrder() const {
+    std::vector<std::string> names;
+    for (const Block* block : state_->order) names.push_back(block->spec->name);
+    return names;
+}
+
+RunSummary PatchRun::run() {
+    State& s = *state_;
+    RunSummary summary;
+    summary.samples = s.length;
+    summary.audioSeconds = double(s.length) / s.file.sampleRate;
+    for (auto& [name, block] : s.blocks) {
+        summary.dspNodes += block.dsp ? 1 : 0;
+        summary.guiHalves += block.gui ? 1 : 0;
+    }
+    struct Frame {
+        int64_t sample;
+        const CaptureSpec* capture;
+    };
+    std::vector<Frame> frames;
+    if (s.options.captureFrames)
+        for (const CaptureSpec& capture : s.file.captures)
+            if (capture.sound.empty()) {
+                const int64_t at = std::min(capture.at.toSamples(s.file.sampleRate), s.length);
+                if (at < capture.at.toSamples(s.file.sampleRate))
+                    s.warnings.push_back(s.file.where(capture.line) + "frame \"" + capture.file +
+                                         "\" is asked for after the run's end: captured at the end");
+                frames.push_back(Frame{at, &capture});
+                Block& block = s.blocks[capture.frame];
+                if (!block.view) block.view = std::make_unique<View>(*block.gui, block.naturalSize->width, block.naturalSize->height);
+            }
+    std::stable_sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.sample < b.sample; });
+
+    size_t nextValue = 0, nextFrame = 0;
+    auto captureDue = [&](int64_t position) {
+        for (; nextFrame < frames.size() && frames[nextFrame].sample <= position; ++nextFrame) {
+            const CaptureSpec& capture = *frames[nextFrame].capture;
+            View& view = *s.blocks[capture.frame].view;
+            view.paint();
+            const auto frame = view.frame();
+            if (!frame) throw HostError("the view of \"" + capture.frame + "\" drew no frame for " + capture.file);
+            savePng(*frame, s.options.outDir / capture.file);
+            summary.written.push_back("frame " + (s.options.outDir / capture.file).string() + " (" +
+                                      std::to_string(frame->width) + "x" + std::to_string(frame->height) + ", at " +
+                                      seconds(double(frames[nextFrame].sample) / s.file.sampleRate) + ")");
+        }
+    };
+    const auto started = std::chrono::steady_clock::now();
+    for (int64_t position = 0; position < s.length;) {
+        for (; nextValue < s.guiValues.size() && s.guiValues[nextValue].sample <= position; ++nextValue) {
+            const auto& v = s.guiValues[nextValue];
+            s.patch.share(*v.pin.block->gui, v.pin.pin->index, v.bytes);
+        }
+        captureDue(position);
+        const auto count = int32_t(std::min<int64_t>(s.file.blockSize, s.length - position));
+        s.patch.runBlock(count);
+        position += count;
+        ++summary.hostBlocks;
+    }
+    summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    captureDue(s.length);
+    for (const auto& writer : s.writers) {
+        writer->write();
+        summary.written.push_back("sound " + writer->file().string() + " (" + std::to_string(writer->channels()) +
+                                  " channels, " + std::to_string(int64_t(s.file.sampleRate)) + " Hz, " +
+                                  std::to_string(writer->frames()) + " frames)");
+    }
+    for (auto& [name, block] : s.blocks) block.view.reset();
+    return summary;
+}
+
+}  // namespace host

@@ -1,0 +1,71 @@
+// suitehost run: a patch file over real audio, and what it captures.
+#include <cstdio>
+#include <filesystem>
+
+#include "commands.h"
+#include "host/patch_run.h"
+
+namespace suitehost {
+
+const char* const runHelp =
+    "usage: suitehost run PATCH [options]\n"
+    "\n"
+    "Builds the patch the file describes (blocks of the suite's plug-ins and of the\n"
+    "host's own: player, equaliser, follower; their pin values, connections,\n"
+    "scheduled values and captures) and runs it: the DSP halves block by block in\n"
+    "an order that respects the connections, values to GUI halves after each\n"
+    "block, GUI values to DSP halves at the next block, views opened at their\n"
+    "natural size and painted at the capture times. Prints a summary: the blocks\n"
+    "run, the real-time factor and the captures written, then the message boxes.\n"
+    "README.md describes the file; examples/ holds patches to start from.\n"
+    "\n"
+    "options:\n"
+    "  --out DIR              where captures are written (default: the current folder)\n"
+    "  --plugins DIR          where libraries named in the patch are found (default:\n"
+    "                         the build's plugins folder beside suitehost's own)\n"
+    "  --no-frames            open no views and save no frames (for timing)\n"
+    "  --allow-errors         an \"ERROR\" box does not fail the run\n"
+    "\n"
+    "Exit status 2 for a patch that cannot be built as written (the message gives\n"
+    "its file and line), 1 for a run that fails.\n";
+
+namespace {
+
+std::filesystem::path defaultPluginDir() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path("plugins") : self.parent_path().parent_path() / "plugins";
+}
+
+}  // namespace
+
+int runPatch(const CommandLine& line) {
+    host::RunOptions options;
+    options.pluginDir = defaultPluginDir();
+    bool allowErrors = false;
+    const auto positional = line.parse(1, 1, "PATCH", {
+        {"--out", true, [&](const std::string& v) { options.outDir = v; }},
+        {"--plugins", true, [&](const std::string& v) { options.pluginDir = v; }},
+        {"--no-frames", false, [&](const std::string&) { options.captureFrames = false; }},
+        {"--allow-errors", false, [&](const std::string&) { allowErrors = true; }},
+    });
+    const host::PatchFile file = host::PatchFile::load(positional[0]);
+    host::PatchRun run(file, options);
+    const host::RunSummary summary = run.run();
+    for (const auto& warning : run.warnings()) std::fprintf(stderr, "suitehost: warning: %s\n", warning.c_str());
+    std::string order;
+    for (const auto& name : run.runOrder()) order += (order.empty() ? "" : " -> ") + name;
+    std::printf("ran %lld blocks of %d samples (%.2f s of audio at %g Hz): %d DSP blocks (%s), %d GUI halves\n",
+                static_cast<long long>(summary.hostBlocks), file.blockSize, summary.audioSeconds, file.sampleRate,
+                summary.dspNodes, order.c_str(), summary.guiHalves);
+    std::printf("real-time factor %.0fx (%.3f s)\n",
+                summary.wallSeconds > 0 ? summary.audioSeconds / summary.wallSeconds : 0.0, summary.wallSeconds);
+    for (const auto& written : summary.written) std::printf("wrote %s\n", written.c_str());
+    if (printMessageBoxes() && !allowErrors) {
+        std::fprintf(stderr, "suitehost: a plug-in showed an error box (--allow-errors to go on)\n");
+        return exitFailed;
+    }
+    return exitOk;
+}
+
+}  // namespace suitehost

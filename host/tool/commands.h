@@ -1,0 +1,35 @@
+// suitehost's commands: each reads its command line, runs, and prints its
+// results on standard output. Exit status: 0 success, 1 a failed check or
+// run, 2 bad usage (a UsageError; a PatchError for `run`).
+#pragma once
+
+#include "options.h"
+
+namespace suitehost {
+
+constexpr int exitOk = 0, exitFailed = 1, exitUsage = 2;
+
+struct Command {
+    const char* name;
+    const char* synopsis;  // the line of the main help
+    const char* help;      // `suitehost <name> --help`
+    int (*run)(const CommandLine& line);
+};
+
+int runInfo(const CommandLine& line);
+int runDsp(const CommandLine& line);
+int runRender(const CommandLine& line);
+int runGui(const CommandLine& line);
+int runPatch(const CommandLine& line);
+
+extern const char* const infoHelp;
+extern const char* const dspHelp;
+extern const char* const renderHelp;
+extern const char* const guiHelp;
+extern const char* const runHelp;
+
+// Prints the message boxes plug-ins showed since the last call; true when one
+// of them reports an error ("ERROR", "SHUTDOWN ERROR").
+bool printMessageBoxes();
+
+}  // namespace suitehost
