@@ -45,6 +45,11 @@ bool sameKind(PinType a, PinType b) {
     return a == b || (integer(a) && integer(b));
 }
 
+std::string withArticle(PinType type) {
+    const std::string name(toString(type));
+    return (name.front() == 'a' || name.front() == 'i' ? "an " : "a ") + name;
+}
+
 std::string seconds(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3g s", value);
@@ -156,8 +161,8 @@ struct PatchRun::State {
         if (!sends(from.pin->direction)) fail(line, names + ": the first pin is an input");
         if (!receives(to.pin->direction)) fail(line, names + ": the second pin is an output");
         if (!sameKind(from.pin->type, to.pin->type))
-            fail(line, names + ": cannot connect a " + std::string(toString(from.pin->type)) + " pin to a " +
-                           std::string(toString(to.pin->type)) + " pin");
+            fail(line, names + ": cannot connect " + withArticle(from.pin->type) + " pin to " + withArticle(to.pin->type) +
+                           " pin");
         if (from.pin->type == PinType::Audio && (from.gui || to.gui)) fail(line, names + ": audio runs between DSP pins");
         if (from.gui && to.gui) patch.connect(*from.block->gui, from.pin->index, *to.block->gui, to.pin->index);
         else if (from.gui) patch.connect(*from.block->gui, from.pin->index, *to.block->dsp, to.pin->index);
@@ -195,8 +200,8 @@ struct PatchRun::State {
             if (blocks[spec.name].dsp) nodes.push_back(&blocks[spec.name]);
         std::map<Block*, std::vector<std::pair<Block*, int>>> before;  // node -> its DSP sources (with the line)
         for (const ConnectionSpec& c : file.connections) {
-            Block& from = blocks[c.from.block];
-            Block& to = blocks[c.to.block];
+            Block& from = blockNamed(c.from.block, c.line);
+            Block& to = blockNamed(c.to.block, c.line);
             if (from.dsp && to.dsp && &from != &to && dspConnected(c)) before[&to].emplace_back(&from, c.line);
             if (&from == &to && from.dsp && dspConnected(c)) fail(c.line, "block \"" + c.from.block + "\" feeds itself: a cycle the host cannot order");
         }
@@ -218,8 +223,8 @@ struct PatchRun::State {
 
     // Whether a connection joins two DSP pins.
     bool dspConnected(const ConnectionSpec& c) {
-        Block& from = blocks[c.from.block];
-        Block& to = blocks[c.to.block];
+        Block& from = blockNamed(c.from.block, c.line);
+        Block& to = blockNamed(c.to.block, c.line);
         if (c.from.pin == "*") return from.dsp && to.dsp;
         return from.dsp && to.dsp && from.dsp->pins().findPin(c.from.pin) && to.dsp->pins().findPin(c.to.pin);
     }

@@ -1,0 +1,49 @@
+// eqscape's total magnitude curve for a few band settings, from the editor's
+// own model, for comparing the host's equaliser with what the editor draws.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "response.h"
+#include "totals.h"
+
+namespace testing_support {
+
+struct BandSetting {
+    int32_t type;
+    float frequency, bandwidth, gain;
+    int32_t order = 1, routing = 3, active = 1;
+};
+
+struct EditorCurve {
+    std::vector<double> hertz, decibels;  // per plot column
+};
+
+// The total (curve A) over a plot `width` columns wide.
+inline EditorCurve editorTotal(const std::vector<BandSetting>& settings, float sampleRate, int32_t stereoMode,
+                               int32_t width) {
+    auto bands = std::make_unique<eq::Bands>();
+    for (size_t b = 0; b < settings.size(); ++b) {
+        eq::EqBand& band = (*bands)[b];
+        const BandSetting& s = settings[b];
+        band.type = s.type;
+        band.order = s.order;
+        band.routing = s.routing;
+        band.active = s.active;
+        band.plotWidth = width;
+        eq::buildFrequencyGrid(band, width);
+        eq::computeCoefficients(band, sampleRate, s.frequency, s.bandwidth, s.gain);
+        eq::computeMagnitudeCurve(band);
+    }
+    auto totals = std::make_unique<eq::TotalCurves>();
+    eq::recomputeTotals(*bands, stereoMode, 0, float(width), *totals);
+    EditorCurve curve;
+    for (int32_t j = 0; j < totals->magnitudeCountA / 2; ++j) {
+        curve.hertz.push_back((*bands)[0].gridFrequency[size_t(j)]);
+        curve.decibels.push_back(-totals->magnitudeA[size_t(j)].y);
+    }
+    return curve;
+}
+
+}  // namespace testing_support
