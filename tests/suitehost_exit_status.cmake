@@ -1,12 +1,21 @@
 # cmake -DSUITEHOST=<tool> -DPLUGIN_DIR=<dir> -P suitehost_exit_status.cmake
 # The tool's exit status: 0 success, 1 a failed run, 2 bad usage.
 function(expect_status expected)
-  execute_process(COMMAND "${SUITEHOST}" ${ARGN} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+  execute_process(COMMAND "${SUITEHOST}" ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   if(NOT status EQUAL expected)
     message(FATAL_ERROR "suitehost ${ARGN}: exit status ${status}, expected ${expected}\n${errors}")
   endif()
   if(expected EQUAL 2 AND NOT errors MATCHES "^suitehost: ")
     message(FATAL_ERROR "suitehost ${ARGN}: diagnostics do not start with 'suitehost: '\n${errors}")
+  endif()
+  set(last_output "${output}${errors}" PARENT_SCOPE)
+endfunction()
+
+# The status, and what the tool said (standard output and error together).
+function(expect_message expected pattern)
+  expect_status(${expected} ${ARGN})
+  if(NOT last_output MATCHES "${pattern}")
+    message(FATAL_ERROR "suitehost ${ARGN}: expected \"${pattern}\" in\n${last_output}")
   endif()
 endfunction()
 
@@ -40,3 +49,27 @@ expect_status(2 gui "${PLUGIN_DIR}/freqcv.so" --set "Freq Scale=1.5")
 expect_status(2 gui "${PLUGIN_DIR}/freqcv.so" --rate 1)
 expect_status(1 gui "${PLUGIN_DIR}/missing.so")
 expect_status(0 gui "${PLUGIN_DIR}/freqcv.so" --set 4=1 --set Volts=2.5)
+
+# One rule for every command: a malformed value, an unknown option, an extra
+# argument are bad usage.
+expect_message(2 "pin \"Volts\": \"abc\" is not a number" dsp "${PLUGIN_DIR}/cvpitch.so" cvpitch --set Volts=abc)
+expect_message(2 "unknown option --bogus" dsp "${PLUGIN_DIR}/cvpitch.so" cvpitch --bogus)
+expect_message(2 "unknown option --bogus" render "${PLUGIN_DIR}/levelmap.so" levelmap --bogus 1)
+expect_message(2 "unexpected argument \"extra\"" render "${PLUGIN_DIR}/levelmap.so" levelmap extra --out x.png)
+expect_message(2 "unexpected argument \"extra\"" gui "${PLUGIN_DIR}/freqcv.so" extra)
+expect_message(2 "\"7\" is not an integer|chooses from" gui "${PLUGIN_DIR}/freqcv.so" --set "Freq Scale=7")
+expect_message(2 "is an output" render "${PLUGIN_DIR}/eqscape.so" MY_eqscape --set viewOpen=1 --out x.png)
+expect_message(2 "pin \"zoom\": \"wide\" is not a number" render "${PLUGIN_DIR}/eqscape.so" MY_eqscape --set zoom=wide --out x.png)
+# Plain answers for what is not a plug-in library.
+expect_message(1 "/nonexistent.so: no such file" info /nonexistent.so)
+expect_message(1 "not a plug-in library \\(no MP_GetFactory / getModuleProperties\\)" info "${NOENTRY}")
+# Version-2 processing objects run too.
+expect_message(0 "64 +SAMPLERATE +1 +48000" dsp "${PLUGIN_DIR}/hostclock.so" --rate 48000 --blocks 2)
+# A write that fails is a failed run.
+expect_message(1 "cannot write /dev/full" render "${PLUGIN_DIR}/needlepair.so" MY_needlepair --out /dev/full)
+# A plug-in's error box fails the command unless it is allowed.
+file(REMOVE_RECURSE "${WORK_DIR}/noshaders")
+file(COPY "${PLUGIN_DIR}/needlepair.so" "${PLUGIN_DIR}/needlepair.json" DESTINATION "${WORK_DIR}/noshaders")
+expect_message(1 "message box \"ERROR\"" render "${WORK_DIR}/noshaders/needlepair.so" MY_needlepair --out "${WORK_DIR}/noshaders/x.png")
+# A scheduled value past the end is warned of.
+expect_message(0 "never delivered" dsp "${PLUGIN_DIR}/cvpitch.so" cvpitch --set Volts=5@1000 --blocks 2)

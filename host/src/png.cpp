@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -11,9 +13,10 @@
 namespace host {
 
 void savePng(const platform::Frame& frame, const std::filesystem::path& path) {
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    std::error_code ignored;  // a folder that cannot be made shows when the file is opened
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.string().c_str(), "wb"), &std::fclose);
-    if (!file) throw HostError("cannot write " + path.string());
+    if (!file) throw HostError("cannot write " + path.string() + ": " + std::strerror(errno));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -33,6 +36,10 @@ void savePng(const platform::Frame& frame, const std::filesystem::path& path) {
         png_write_row(png, frame.rgba.data() + static_cast<std::size_t>(y) * row);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    // The data may reach the disk only now: a full disk shows at the flush or the close.
+    const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!flushed || !closed) throw HostError("cannot write " + path.string() + ": " + std::strerror(errno));
 }
 
 }  // namespace host
