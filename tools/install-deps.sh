@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (Debian 12).
+# Needs root (or sudo). Another apt at work is waited for (up to ten minutes)
+# instead of failing at once.
 set -euo pipefail
 
 packages=(
@@ -7,7 +9,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpng-dev
   libegl-dev libgl-dev libopengl-dev libglu1-mesa-dev libglew-dev libegl-mesa0 libgl1-mesa-dri
-  pkgconf libfftw3-dev libsndfile1-dev
+  pkgconf libfftw3-dev libsndfile1-dev libsamplerate0-dev
+  # Real recordings (FLAC loops) for the example patches and their tests.
+  sonic-pi-samples
   libfreetype-dev libfontconfig-dev fonts-liberation2
   # Windows: the cross compilers (posix thread model), and Wine with a virtual
   # display for the tests; GLEW, FreeType and the tests' libraries are built
@@ -21,5 +25,6 @@ run_as_root() {
 }
 
 export DEBIAN_FRONTEND=noninteractive
-run_as_root apt-get update
-run_as_root apt-get install -y --no-install-recommends "${packages[@]}"
+wait_for_lock=(-o DPkg::Lock::Timeout=600)
+run_as_root apt-get "${wait_for_lock[@]}" update
+run_as_root apt-get "${wait_for_lock[@]}" install -y --no-install-recommends "${packages[@]}"
