@@ -36,33 +36,31 @@ bool stable(const Biquad& f) {
            std::abs(f.a2) < 1.0 && std::abs(f.a1) < 1.0 + f.a2;
 }
 
-// One section over both channels of the pair at once.
-void runBoth(const Biquad& f, std::array<std::array<double, 2>, 2>& s, float* left, float* right, int32_t count) {
-    double l0 = s[0][0], l1 = s[0][1], r0 = s[1][0], r1 = s[1][1];
-    for (int32_t i = 0; i < count; ++i) {
-        const double xl = left[i], xr = right[i];
-        const double yl = f.b0 * xl + l0, yr = f.b0 * xr + r0;
-        l0 = f.b1 * xl - f.a1 * yl + l1;
-        r0 = f.b1 * xr - f.a1 * yr + r1;
-        l1 = f.b2 * xl - f.a2 * yl;
-        r1 = f.b2 * xr - f.a2 * yr;
-        left[i] = float(yl);
-        right[i] = float(yr);
-    }
-    s[0] = {l0, l1};
-    s[1] = {r0, r1};
-}
+// Both channels of the pair side by side in one register pair.
+using Pair = double __attribute__((vector_size(16)));
 
-void runOne(const Biquad& f, std::array<double, 2>& s, float* samples, int32_t count) {
-    double s0 = s[0], s1 = s[1];
-    for (int32_t i = 0; i < count; ++i) {
-        const double x = samples[i];
-        const double y = f.b0 * x + s0;
-        s0 = f.b1 * x - f.a1 * y + s1;
-        s1 = f.b2 * x - f.a2 * y;
-        samples[i] = float(y);
+// One biquad stage over the pair: a channel the stage leaves alone has the
+// coefficients of a plain wire (b0 = 1, the rest 0) in its lane.
+struct Stage {
+    Pair b0, b1, b2, a1, a2;
+    Pair s0, s1;  // transposed direct form II state
+};
+
+// Runs the stages in cascade sample by sample, so that the stages' chains of
+// dependent operations overlap.
+void runStages(Stage* stages, int32_t count, float* left, float* right, int32_t samples) {
+    for (int32_t i = 0; i < samples; ++i) {
+        Pair v{left[i], right[i]};
+        for (int32_t k = 0; k < count; ++k) {
+            Stage& st = stages[k];
+            const Pair y = st.b0 * v + st.s0;
+            st.s0 = st.b1 * v - st.a1 * y + st.s1;
+            st.s1 = st.b2 * v - st.a2 * y;
+            v = y;
+        }
+        left[i] = float(v[0]);
+        right[i] = float(v[1]);
     }
-    s = {s0, s1};
 }
 
 }  // namespace
@@ -152,17 +150,36 @@ void Equaliser::process(int32_t offset, int32_t count) {
             left[i] = 0.5f * (l + r);
             right[i] = 0.5f * (l - r);
         }
-    for (Band& band : bands_) {
+    std::array<Stage, size_t(bands * maxOrder)> stages;
+    int32_t used = 0;
+    for (const Band& band : bands_) {
         const int32_t channels = channelsOf(band);
         if (channels == 0) continue;
+        const Biquad& f = band.filter;
+        const auto lane = [channels](double value, double wire) {
+            return Pair{channels & 1 ? value : wire, channels & 2 ? value : wire};
+        };
         for (int32_t stage = 0; stage < std::min(band.order, maxOrder); ++stage) {
+            const auto& state = band.state[size_t(stage)];
+            stages[size_t(used++)] = Stage{lane(f.b0, 1.0), lane(f.b1, 0.0), lane(f.b2, 0.0), lane(f.a1, 0.0),
+                                           lane(f.a2, 0.0), Pair{state[0][0], state[1][0]},
+                                           Pair{state[0][1], state[1][1]}};
+        }
+    }
+    runStages(stages.data(), used, left, right, count);
+    used = 0;
+    for (Band& band : bands_) {
+        if (channelsOf(band) == 0) continue;
+        for (int32_t stage = 0; stage < std::min(band.order, maxOrder); ++stage) {
+            const Stage& done = stages[size_t(used++)];
             auto& state = band.state[size_t(stage)];
-            if (channels == 3) runBoth(band.filter, state, left, right, count);
-            else if (channels == 1) runOne(band.filter, state[0], left, count);
-            else runOne(band.filter, state[1], right, count);
-            // A filter that met a NaN or an overflow starts again from silence.
+            state = {{{done.s0[0], done.s1[0]}, {done.s0[1], done.s1[1]}}};
+            // A filter that met a NaN or an overflow starts again from silence,
+            // and one that has decayed into denormal numbers stops there.
             for (auto& channel : state)
-                if (!std::isfinite(channel[0]) || !std::isfinite(channel[1])) channel = {0.0, 0.0};
+                if (!std::isfinite(channel[0]) || !std::isfinite(channel[1]) ||
+                    (std::abs(channel[0]) < 1e-30 && std::abs(channel[1]) < 1e-30))
+                    channel = {0.0, 0.0};
         }
     }
     if (midSide)
