@@ -16,6 +16,7 @@
 #include "host/library.h"
 #include "host/patch.h"
 #include "host/png.h"
+#include "host/v2_dsp_node.h"
 #include "host/view.h"
 
 namespace host {
@@ -29,6 +30,7 @@ struct Block {
     std::unique_ptr<GuiInstance> gui;
     std::unique_ptr<View> view;
     std::optional<ViewSize> naturalSize;
+    bool version2 = false;  // a version-2 module: its processing object's outputs only
 };
 
 // A resolved "block.pin".
@@ -109,8 +111,12 @@ struct PatchRun::State {
             const auto library = Library::open(path);
             const PluginDescription* plugin = library->description().findPlugin(spec.plugin);
             if (plugin == nullptr) fail(spec.line, "no plug-in \"" + spec.plugin + "\" in " + path.string());
-            if (library->description().generation != 3)
-                fail(spec.line, "\"" + spec.plugin + "\" is a version-2 module; a patch runs version-3 plug-ins");
+            if (library->description().generation == 2) {
+                if (!plugin->dsp) fail(spec.line, "\"" + spec.plugin + "\": a patch runs a version-2 module's processing object only, and it has none");
+                block.dsp = std::make_unique<V2DspNode>(library, rate, file.blockSize);
+                block.version2 = true;
+                return;
+            }
             if (plugin->dsp) block.dsp = DspInstance::create(library, spec.plugin, {rate, file.blockSize, true});
             if (plugin->gui) {
                 block.gui = GuiInstance::create(library, spec.plugin);
@@ -164,6 +170,7 @@ struct PatchRun::State {
             fail(line, names + ": cannot connect " + withArticle(from.pin->type) + " pin to " + withArticle(to.pin->type) +
                            " pin");
         if (from.pin->type == PinType::Audio && (from.gui || to.gui)) fail(line, names + ": audio runs between DSP pins");
+        if (to.block->version2) fail(line, names + ": a version-2 module's inputs are not driven by a patch");
         if (from.gui && to.gui) patch.connect(*from.block->gui, from.pin->index, *to.block->gui, to.pin->index);
         else if (from.gui) patch.connect(*from.block->gui, from.pin->index, *to.block->dsp, to.pin->index);
         else if (to.gui) patch.connect(*from.block->dsp, from.pin->index, *to.block->gui, to.pin->index);
@@ -291,6 +298,7 @@ struct PatchRun::State {
     void place(int64_t sample, const Pin& pin, const std::string& text, int line) {
         if (!receives(pin.pin->direction)) fail(line, "pin \"" + pin.pin->name + "\" is an output");
         if (pin.pin->type == PinType::Audio) fail(line, "pin \"" + pin.pin->name + "\" is an audio pin");
+        if (pin.block->version2) fail(line, "a version-2 module's inputs are not set by a patch");
         Bytes bytes = value(pin, text, line);
         if (pin.gui) guiValues.push_back(Timed{sample, pin, std::move(bytes)});
         else patch.schedule(*pin.block->dsp, sample, pin.pin->index, bytes);
@@ -305,6 +313,14 @@ PatchRun::PatchRun(const PatchFile& patch, RunOptions options)
 PatchRun::~PatchRun() = default;
 
 const std::vector<std::string>& PatchRun::warnings() const { return state_->warnings; }
+
+Bytes PatchRun::guiPinValue(const std::string& block, const std::string& pin) const {
+    const auto found = state_->blocks.find(block);
+    if (found == state_->blocks.end() || !found->second.gui) throw HostError("no GUI block \"" + block + "\"");
+    const PinDescription* described = found->second.gui->pins().findPin(pin);
+    if (described == nullptr) throw HostError("block \"" + block + "\" has no GUI pin \"" + pin + "\"");
+    return found->second.gui->pinValue(described->index);
+}
 
 std::vector<std::string> PatchRun::runOrder() const {
     std::vector<std::string> names;

@@ -103,44 +103,42 @@ double toneGain(const std::vector<float>& in, const std::vector<float>& out) {
 }
 
 TEST(Equaliser, RoutingPutsEachBandOnItsChannel) {
-    std::vector<float> tone(48000), silence(48000, 0.0f), negative(48000);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = float(0.25 * std::sin(2 * 3.141592653589793 * 1000.0 * double(i) / rate));
-    for (size_t i = 0; i < tone.size(); ++i) negative[i] = -tone[i];
-    const auto peak = [](int32_t routing) { return std::vector<BandSetting>{{4, 1000.0f, 1.0f, 12.0f, 1, routing}}; };
-    {
-        SCOPED_TRACE("SPLIT STEREO, left");
-        const auto [left, right] = process(peak(1), 1, tone, tone);
-        EXPECT_NEAR(toneGain(tone, left), 12.0, 0.05);
-        EXPECT_EQ(right, tone);
+    std::vector<float> tone(48000), negative(48000);
+    for (size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = float(0.25 * std::sin(2 * 3.141592653589793 * 1000.0 * double(i) / rate));
+        negative[i] = -tone[i];
     }
-    {
-        SCOPED_TRACE("SPLIT STEREO, right");
-        const auto [left, right] = process(peak(2), 1, tone, tone);
-        EXPECT_EQ(left, tone);
-        EXPECT_NEAR(toneGain(tone, right), 12.0, 0.05);
-    }
-    {
-        SCOPED_TRACE("MID-SIDE, mid: a centred signal is filtered, a side signal is not");
-        const auto [left, right] = process(peak(1), 2, tone, tone);
-        EXPECT_NEAR(toneGain(tone, left), 12.0, 0.05);
-        EXPECT_NEAR(toneGain(tone, right), 12.0, 0.05);
-        const auto [sideLeft, sideRight] = process(peak(1), 2, tone, negative);
-        EXPECT_NEAR(toneGain(tone, sideLeft), 0.0, 1e-4);
-        EXPECT_NEAR(toneGain(negative, sideRight), 0.0, 1e-4);
-    }
-    {
-        SCOPED_TRACE("MID-SIDE, side");
-        const auto [left, right] = process(peak(2), 2, tone, negative);
-        EXPECT_NEAR(toneGain(tone, left), 12.0, 0.05);
-        EXPECT_NEAR(toneGain(negative, right), 12.0, 0.05);
-        const auto [midLeft, midRight] = process(peak(2), 2, tone, tone);
-        EXPECT_NEAR(toneGain(tone, midLeft), 0.0, 1e-4);
-    }
-    {
-        SCOPED_TRACE("TRUE STEREO ignores the routing");
-        const auto [left, right] = process(peak(1), 0, tone, silence);
-        EXPECT_NEAR(toneGain(tone, left), 12.0, 0.05);
-        EXPECT_EQ(right, silence);
+    // A +12 dB peak at the tone; the right input is the tone (a centred,
+    // mid-only signal) or its negative (a side-only one).
+    struct Case {
+        const char* what;
+        int32_t stereoMode, routing;
+        bool sideOnly;
+        double leftGain, rightGain;  // dB
+    };
+    const Case cases[] = {
+        {"TRUE STEREO ignores the routing", 0, 1, false, 12.0, 12.0},
+        {"SPLIT STEREO, left", 1, 1, false, 12.0, 0.0},
+        {"SPLIT STEREO, right", 1, 2, false, 0.0, 12.0},
+        {"SPLIT STEREO, both", 1, 3, false, 12.0, 12.0},
+        {"MID-SIDE, mid: a centred signal is filtered", 2, 1, false, 12.0, 12.0},
+        {"MID-SIDE, mid: a side signal is not", 2, 1, true, 0.0, 0.0},
+        {"MID-SIDE, side: a side signal is filtered", 2, 2, true, 12.0, 12.0},
+        {"MID-SIDE, side: a centred signal is not", 2, 2, false, 0.0, 0.0},
+        {"SPLIT STEREO, routing 0 acts nowhere", 1, 0, false, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto& right = c.sideOnly ? negative : tone;
+        const auto [outLeft, outRight] = process({{4, 1000.0f, 1.0f, 12.0f, 1, c.routing}}, c.stereoMode, tone, right);
+        EXPECT_NEAR(toneGain(tone, outLeft), c.leftGain, c.leftGain == 0.0 ? 1e-4 : 0.05);
+        EXPECT_NEAR(toneGain(right, outRight), c.rightGain, c.rightGain == 0.0 ? 1e-4 : 0.05);
+        if (c.stereoMode == 1 && c.leftGain == 0.0) {
+            EXPECT_EQ(outLeft, tone);  // untouched, bit for bit
+        }
+        if (c.stereoMode == 1 && c.rightGain == 0.0) {
+            EXPECT_EQ(outRight, right);
+        }
     }
 }
 

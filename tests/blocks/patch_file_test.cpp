@@ -126,6 +126,21 @@ TEST(PatchFile, RefusesBadPatchesNamingTheLineAndTheFault) {
     }
 }
 
+TEST(PatchFile, CarriesAVersion2ModulesOutputToAGuiPin) {
+    const auto patch = host::PatchFile::parse(R"({ "sampleRate": 48000, "duration": 0.01,
+  "blocks": { "clock": { "library": "hostclock", "plugin": "hostclock" },
+              "map": { "library": "levelmap", "plugin": "levelmap" } },
+  "connections": [ "clock.SAMPLERATE -> map.Range dB" ] })", "v2.json");
+    host::PatchRun run(patch, options());
+    run.run();
+    EXPECT_EQ(host::floatOf(run.guiPinValue("map", "Range dB")), 48000.0f);
+
+    const auto driven = host::PatchFile::parse(R"({ "duration": 0.01,
+  "blocks": { "clock": { "library": "hostclock", "plugin": "hostclock" }, "pitch": { "library": "cvpitch", "plugin": "cvpitch" } },
+  "connections": [ "pitch.Hz -> clock.SAMPLERATE" ] })", "v2.json");
+    EXPECT_THROW(host::PatchRun(driven, options()), host::PatchError);
+}
+
 TEST(PatchFile, WarnsOfValuesScheduledPastTheEnd) {
     const auto patch = host::PatchFile::parse(R"({ "duration": 0.01, "blocks": { "eq": { "builtin": "equaliser" } },
   "schedule": [ { "at": 2, "pin": "eq.band1Gain", "value": 3 } ] })", "late.json");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/patch_file.h"
+#include "host/values.h"
 
 namespace host {
 
@@ -49,6 +50,8 @@ public:
     // What was accepted but will not do what the file may mean (a value
     // scheduled past the end, a sound file converted to the patch's rate).
     const std::vector<std::string>& warnings() const;
+    // The last value of a GUI block's pin (empty before any).
+    Bytes guiPinValue(const std::string& block, const std::string& pin) const;
     // The DSP nodes in the order they run, by block name.
     std::vector<std::string> runOrder() const;
 
