@@ -13,7 +13,7 @@ namespace {
 constexpr double pi = 3.1415927410125732;
 constexpr double ln2 = 0.6931471824645996;
 
-constexpr const char* bandPinNames[Equaliser::pinsPerBand] = {"Frequency", "Bandwidth", "Gain", "Type",
+constexpr const char* bandPinNames[Equaliser::pinsPerBand] = {"Frequency", "Bandwidth", "Gain",  "Type",
                                                               "Routing",   "Order",     "Active"};
 constexpr PinType bandPinTypes[Equaliser::pinsPerBand] = {PinType::Float, PinType::Float, PinType::Float, PinType::Int,
                                                           PinType::Int,   PinType::Int,   PinType::Int};
@@ -87,18 +87,21 @@ std::optional<Biquad> eqBiquad(int32_t type, float sampleRate, float frequency, 
             a0 = 1.0 + alpha / A, a2 = 1.0 - alpha / A;
             break;
         case EqFilter::LowShelf:
-            b0 = A * ((A + 1) - (A - 1) * cs + s), b1 = 2 * A * ((A - 1) - (A + 1) * cs), b2 = A * ((A + 1) - (A - 1) * cs - s);
+            b0 = A * ((A + 1) - (A - 1) * cs + s), b1 = 2 * A * ((A - 1) - (A + 1) * cs),
+            b2 = A * ((A + 1) - (A - 1) * cs - s);
             a0 = (A + 1) + (A - 1) * cs + s, a1 = -2 * ((A - 1) + (A + 1) * cs), a2 = (A + 1) + (A - 1) * cs - s;
             break;
         case EqFilter::HighShelf:
-            b0 = A * ((A + 1) + (A - 1) * cs + s), b1 = -2 * A * ((A - 1) + (A + 1) * cs), b2 = A * ((A + 1) + (A - 1) * cs - s);
+            b0 = A * ((A + 1) + (A - 1) * cs + s), b1 = -2 * A * ((A - 1) + (A + 1) * cs),
+            b2 = A * ((A + 1) + (A - 1) * cs - s);
             a0 = (A + 1) - (A - 1) * cs + s, a1 = 2 * ((A - 1) - (A + 1) * cs), a2 = (A + 1) - (A - 1) * cs - s;
             break;
     }
     return Biquad{b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
 }
 
-Equaliser::Equaliser(float sampleRate, int32_t maxBlockSize) : BuiltinBlock(equaliserPins(), sampleRate, maxBlockSize) {}
+Equaliser::Equaliser(float sampleRate, int32_t maxBlockSize)
+    : BuiltinBlock(equaliserPins(), sampleRate, maxBlockSize) {}
 
 void Equaliser::onValue(int32_t pinIndex, std::span<const uint8_t> bytes) {
     if (bytes.size() != 4) return;  // every pin of the block carries four bytes
@@ -141,7 +144,8 @@ void Equaliser::process(int32_t offset, int32_t count) {
     float* right = buffer(rightOut) + offset;
     std::memcpy(left, buffer(leftIn) + offset, size_t(count) * sizeof(float));
     std::memcpy(right, buffer(rightIn) + offset, size_t(count) * sizeof(float));
-    const bool anyBand = std::any_of(bands_.begin(), bands_.end(), [this](const Band& b) { return channelsOf(b) != 0; });
+    const bool anyBand =
+        std::any_of(bands_.begin(), bands_.end(), [this](const Band& b) { return channelsOf(b) != 0; });
     if (!anyBand) return;
     const bool midSide = stereoMode_ == 2;
     if (midSide)
@@ -161,8 +165,12 @@ void Equaliser::process(int32_t offset, int32_t count) {
         };
         for (int32_t stage = 0; stage < std::min(band.order, maxOrder); ++stage) {
             const auto& state = band.state[size_t(stage)];
-            stages[size_t(used++)] = Stage{lane(f.b0, 1.0), lane(f.b1, 0.0), lane(f.b2, 0.0), lane(f.a1, 0.0),
-                                           lane(f.a2, 0.0), Pair{state[0][0], state[1][0]},
+            stages[size_t(used++)] = Stage{lane(f.b0, 1.0),
+                                           lane(f.b1, 0.0),
+                                           lane(f.b2, 0.0),
+                                           lane(f.a1, 0.0),
+                                           lane(f.a2, 0.0),
+                                           Pair{state[0][0], state[1][0]},
                                            Pair{state[0][1], state[1][1]}};
         }
     }

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "host/error.h"
@@ -19,7 +20,8 @@ KindDescription writerPins(int32_t channels) {
 
 int formatOf(const std::filesystem::path& file) {
     std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (extension == ".flac") return SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
     if (extension == ".aiff" || extension == ".aif") return SF_FORMAT_AIFF | SF_FORMAT_FLOAT;
     if (extension == ".ogg") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
@@ -29,7 +31,8 @@ int formatOf(const std::filesystem::path& file) {
 
 SoundFileWriter::SoundFileWriter(std::filesystem::path file, int32_t channels, int64_t frames, float sampleRate,
                                  int32_t maxBlockSize)
-    : BuiltinBlock(writerPins(std::clamp(channels, 1, 2)), sampleRate, maxBlockSize), file_(std::move(file)),
+    : BuiltinBlock(writerPins(std::clamp(channels, 1, 2)), sampleRate, maxBlockSize),
+      file_(std::move(file)),
       channels_(std::clamp(channels, 1, 2)) {
     interleaved_.assign(size_t(std::max<int64_t>(frames, 0)) * size_t(channels_), 0.0f);
 }
@@ -58,8 +61,7 @@ void SoundFileWriter::write() const {
     info.channels = channels_;
     info.format = formatOf(file_);
     SNDFILE* sound = sf_open(file_.string().c_str(), SFM_WRITE, &info);
-    if (sound == nullptr)
-        throw HostError("cannot write " + file_.string() + ": " + sf_strerror(nullptr));
+    if (sound == nullptr) throw HostError("cannot write " + file_.string() + ": " + sf_strerror(nullptr));
     const sf_count_t done = sf_writef_float(sound, interleaved_.data(), written_);
     const std::string reason = sf_strerror(sound);
     const int closed = sf_close(sound);

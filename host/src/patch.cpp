@@ -84,7 +84,8 @@ void Patch::gatherAudio(DspNode& to, int32_t sampleCount) {
         const auto source = c.from.dsp->audioBuffer(c.from.pin).first(size_t(sampleCount));
         const auto target = to.audioBuffer(c.to.pin).first(size_t(sampleCount));
         // Each input is cleared by the first connection that feeds it.
-        const bool fed = std::any_of(static_cast<const Connection*>(audioConnections_.data()), &c, [&](const Connection& earlier) {
+        const Connection* first = audioConnections_.data();
+        const bool fed = std::any_of(first, &c, [&](const Connection& earlier) {
             return earlier.to.dsp == &to && earlier.to.pin == c.to.pin;
         });
         for (size_t i = 0; i < target.size(); ++i) target[i] = fed ? target[i] + source[i] : source[i];

@@ -97,14 +97,14 @@ Document parseWithLines(const std::string& text, const std::string& origin) {
         return true;
     };
     try {
-        document.root = json::parse(TrackingIterator(begin, &furthest), TrackingIterator(begin + text.size(), &furthest),
-                                    track, true, true);
+        document.root = json::parse(TrackingIterator(begin, &furthest),
+                                    TrackingIterator(begin + text.size(), &furthest), track, true, true);
     } catch (const json::parse_error& e) {
         const auto byte = std::min<size_t>(e.byte, text.size());
         const std::string what = e.what();
         const auto detail = what.find("syntax error");
-        throw PatchError(origin + ":" + std::to_string(lineAt(begin + (byte > 0 ? byte - 1 : 0))) + ": not JSON: " +
-                         (detail == std::string::npos ? what : what.substr(detail)));
+        throw PatchError(origin + ":" + std::to_string(lineAt(begin + (byte > 0 ? byte - 1 : 0))) +
+                         ": not JSON: " + (detail == std::string::npos ? what : what.substr(detail)));
     }
     return document;
 }
@@ -121,7 +121,8 @@ public:
             const std::string at = "/" + key;
             if (key == "sampleRate") {
                 patch_.sampleRate = number(at, value);
-                if (!(patch_.sampleRate >= 1.0 && patch_.sampleRate <= 1e6)) fail(at, "sampleRate must lie in 1..1000000");
+                if (!(patch_.sampleRate >= 1.0 && patch_.sampleRate <= 1e6))
+                    fail(at, "sampleRate must lie in 1..1000000");
             } else if (key == "blockSize") {
                 patch_.blockSize = int32_t(whole(at, value, 1, 65536));
             } else if (key == "duration") {
@@ -135,8 +136,9 @@ public:
             } else if (key == "captures") {
                 for (const auto& [i, item] : items(at, value)) capture(at + "/" + i, item);
             } else if (key != "comment") {
-                fail(at, "unknown key \"" + key + "\" (sampleRate, blockSize, duration, blocks, connections, "
-                         "schedule, captures, comment)");
+                fail(at, "unknown key \"" + key +
+                             "\" (sampleRate, blockSize, duration, blocks, connections, "
+                             "schedule, captures, comment)");
             }
         }
         if (patch_.blocks.empty()) fail("", "the patch has no blocks");
@@ -178,17 +180,20 @@ private:
         CaptureSpec spec;
         spec.line = line(at);
         spec.file = string(at + "/file", member(at, *item, "file"));
-        if (item->contains("frame") == item->contains("sound")) fail(at, "a capture is either a \"frame\" or a \"sound\"");
+        if (item->contains("frame") == item->contains("sound"))
+            fail(at, "a capture is either a \"frame\" or a \"sound\"");
         if (item->contains("frame")) {
             spec.frame = string(at + "/frame", (*item)["frame"]);
             spec.at = time(at + "/at", member(at, *item, "at"));
         } else {
             const json& sound = (*item)["sound"];
-            if (sound.is_string()) spec.sound.push_back(pinRef(at + "/sound", sound.get<std::string>()));
+            if (sound.is_string())
+                spec.sound.push_back(pinRef(at + "/sound", sound.get<std::string>()));
             else
                 for (const auto& [i, pin] : items(at + "/sound", sound))
                     spec.sound.push_back(pinRef(at + "/sound/" + i, string(at + "/sound/" + i, *pin)));
-            if (spec.sound.empty() || spec.sound.size() > 2) fail(at + "/sound", "a sound capture takes one or two audio outputs");
+            if (spec.sound.empty() || spec.sound.size() > 2)
+                fail(at + "/sound", "a sound capture takes one or two audio outputs");
             if (item->contains("at")) fail(at + "/at", "a sound capture runs the whole patch; it takes no \"at\"");
         }
         patch_.captures.push_back(spec);
@@ -208,9 +213,11 @@ private:
             if (block.contains("builtin")) {
                 spec.builtin = string(here + "/builtin", block["builtin"]);
                 if (spec.builtin != "player" && spec.builtin != "equaliser" && spec.builtin != "follower")
-                    fail(here + "/builtin", "unknown built-in block \"" + spec.builtin + "\" (player, equaliser, follower)");
+                    fail(here + "/builtin",
+                         "unknown built-in block \"" + spec.builtin + "\" (player, equaliser, follower)");
                 if ((spec.builtin == "player") != block.contains("file"))
-                    fail(here, spec.builtin == "player" ? "a player needs a \"file\"" : "only a player takes a \"file\"");
+                    fail(here,
+                         spec.builtin == "player" ? "a player needs a \"file\"" : "only a player takes a \"file\"");
                 if (block.contains("file")) spec.file = string(here + "/file", block["file"]);
             } else {
                 spec.library = string(here + "/library", block["library"]);
@@ -226,8 +233,9 @@ private:
             if (block.contains("view")) {
                 const json& view = block["view"];
                 object(here + "/view", view, {"width", "height"});
-                spec.viewSize = std::pair{int32_t(whole(here + "/view/width", member(here + "/view", view, "width"), 1, 4096)),
-                                          int32_t(whole(here + "/view/height", member(here + "/view", view, "height"), 1, 4096))};
+                spec.viewSize =
+                    std::pair{int32_t(whole(here + "/view/width", member(here + "/view", view, "width"), 1, 4096)),
+                              int32_t(whole(here + "/view/height", member(here + "/view", view, "height"), 1, 4096))};
             }
             patch_.blocks.push_back(spec);
         }

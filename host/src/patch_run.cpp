@@ -61,7 +61,7 @@ std::string seconds(double value) {
 }  // namespace
 
 struct PatchRun::State {
-    const PatchFile& file;
+    const PatchFile file;  // a copy: the blocks point into it
     RunOptions options;
     int64_t length = 0;
     std::map<std::string, Block> blocks;
@@ -112,7 +112,8 @@ struct PatchRun::State {
             const PluginDescription* plugin = library->description().findPlugin(spec.plugin);
             if (plugin == nullptr) fail(spec.line, "no plug-in \"" + spec.plugin + "\" in " + path.string());
             if (library->description().generation == 2) {
-                if (!plugin->dsp) fail(spec.line, "\"" + spec.plugin + "\": a patch runs a version-2 module's processing object only, and it has none");
+                if (!plugin->dsp)
+                    fail(spec.line, "\"" + spec.plugin + "\" has no processing object (a patch runs no version-2 GUI)");
                 block.dsp = std::make_unique<V2DspNode>(library, rate, file.blockSize);
                 block.version2 = true;
                 return;
@@ -167,14 +168,19 @@ struct PatchRun::State {
         if (!sends(from.pin->direction)) fail(line, names + ": the first pin is an input");
         if (!receives(to.pin->direction)) fail(line, names + ": the second pin is an output");
         if (!sameKind(from.pin->type, to.pin->type))
-            fail(line, names + ": cannot connect " + withArticle(from.pin->type) + " pin to " + withArticle(to.pin->type) +
-                           " pin");
-        if (from.pin->type == PinType::Audio && (from.gui || to.gui)) fail(line, names + ": audio runs between DSP pins");
+            fail(line, names + ": cannot connect " + withArticle(from.pin->type) + " pin to " +
+                           withArticle(to.pin->type) + " pin");
+        if (from.pin->type == PinType::Audio && (from.gui || to.gui))
+            fail(line, names + ": audio runs between DSP pins");
         if (to.block->version2) fail(line, names + ": a version-2 module's inputs are not driven by a patch");
-        if (from.gui && to.gui) patch.connect(*from.block->gui, from.pin->index, *to.block->gui, to.pin->index);
-        else if (from.gui) patch.connect(*from.block->gui, from.pin->index, *to.block->dsp, to.pin->index);
-        else if (to.gui) patch.connect(*from.block->dsp, from.pin->index, *to.block->gui, to.pin->index);
-        else patch.connect(*from.block->dsp, from.pin->index, *to.block->dsp, to.pin->index);
+        if (from.gui && to.gui)
+            patch.connect(*from.block->gui, from.pin->index, *to.block->gui, to.pin->index);
+        else if (from.gui)
+            patch.connect(*from.block->gui, from.pin->index, *to.block->dsp, to.pin->index);
+        else if (to.gui)
+            patch.connect(*from.block->dsp, from.pin->index, *to.block->gui, to.pin->index);
+        else
+            patch.connect(*from.block->dsp, from.pin->index, *to.block->dsp, to.pin->index);
     }
 
     // "a.* -> b.*": every sending pin of a to b's receiving pin of the same name.
@@ -183,8 +189,8 @@ struct PatchRun::State {
         Block& to = blockNamed(c.to.block, c.line);
         int made = 0;
         for (const bool fromGui : {false, true}) {
-            const KindDescription* pins = fromGui ? (from.gui ? &from.gui->pins() : nullptr)
-                                                  : (from.dsp ? &from.dsp->pins() : nullptr);
+            const KindDescription* pins =
+                fromGui ? (from.gui ? &from.gui->pins() : nullptr) : (from.dsp ? &from.dsp->pins() : nullptr);
             if (pins == nullptr) continue;
             for (const PinDescription& pin : pins->pins) {
                 if (!sends(pin.direction)) continue;
@@ -196,7 +202,8 @@ struct PatchRun::State {
                 ++made;
             }
         }
-        if (made == 0) fail(c.line, "\"" + c.from.block + "\" and \"" + c.to.block + "\" have no pins of the same name");
+        if (made == 0)
+            fail(c.line, "\"" + c.from.block + "\" and \"" + c.to.block + "\" have no pins of the same name");
     }
 
     // Orders the DSP nodes so that every DSP connection runs forwards; the
@@ -210,7 +217,8 @@ struct PatchRun::State {
             Block& from = blockNamed(c.from.block, c.line);
             Block& to = blockNamed(c.to.block, c.line);
             if (from.dsp && to.dsp && &from != &to && dspConnected(c)) before[&to].emplace_back(&from, c.line);
-            if (&from == &to && from.dsp && dspConnected(c)) fail(c.line, "block \"" + c.from.block + "\" feeds itself: a cycle the host cannot order");
+            if (&from == &to && from.dsp && dspConnected(c))
+                fail(c.line, "block \"" + c.from.block + "\" feeds itself: a cycle the host cannot order");
         }
         while (!nodes.empty()) {
             const auto ready = std::find_if(nodes.begin(), nodes.end(), [&](Block* node) {
@@ -221,7 +229,8 @@ struct PatchRun::State {
             if (ready == nodes.end()) {
                 std::string cycle;
                 for (Block* node : nodes) cycle += (cycle.empty() ? "" : ", ") + node->spec->name;
-                fail(before[nodes.front()].front().second, "the connections make a cycle the host cannot order (" + cycle + ")");
+                fail(before[nodes.front()].front().second,
+                     "the connections make a cycle the host cannot order (" + cycle + ")");
             }
             order.push_back(*ready);
             nodes.erase(ready);
@@ -255,8 +264,9 @@ struct PatchRun::State {
                 if (!block.gui || !block.naturalSize) fail(capture.line, "block \"" + capture.frame + "\" has no view");
                 continue;
             }
-            auto writer = std::make_unique<SoundFileWriter>(options.outDir / capture.file, int32_t(capture.sound.size()),
-                                                            length, float(file.sampleRate), file.blockSize);
+            auto writer =
+                std::make_unique<SoundFileWriter>(options.outDir / capture.file, int32_t(capture.sound.size()), length,
+                                                  float(file.sampleRate), file.blockSize);
             writers.push_back(std::move(writer));
         }
         orderNodes();
@@ -265,9 +275,12 @@ struct PatchRun::State {
         for (Block* node : order)
             if (dynamic_cast<DspInstance*>(node->dsp.get())) patch.scheduleStart(*node->dsp, 0);
         for (const ConnectionSpec& c : file.connections) {
-            if ((c.from.pin == "*") != (c.to.pin == "*")) fail(c.line, "\"*\" connects every pin of a name: give it on both sides");
-            if (c.from.pin == "*") connectAll(c);
-            else connect(resolve(c.from, c.line), resolve(c.to, c.line), c.line);
+            if ((c.from.pin == "*") != (c.to.pin == "*"))
+                fail(c.line, "\"*\" connects every pin of a name: give it on both sides");
+            if (c.from.pin == "*")
+                connectAll(c);
+            else
+                connect(resolve(c.from, c.line), resolve(c.to, c.line), c.line);
         }
         size_t writer = 0;
         for (const CaptureSpec& capture : file.captures) {
@@ -290,7 +303,8 @@ struct PatchRun::State {
                                    seconds(double(length) / file.sampleRate) + "): never delivered");
             place(sample, resolve(s.pin, s.line), s.text, s.line);
         }
-        std::stable_sort(guiValues.begin(), guiValues.end(), [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
+        std::stable_sort(guiValues.begin(), guiValues.end(),
+                         [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
     }
 
     // An initial or scheduled value: a DSP input gets it at its sample, a GUI
@@ -300,8 +314,10 @@ struct PatchRun::State {
         if (pin.pin->type == PinType::Audio) fail(line, "pin \"" + pin.pin->name + "\" is an audio pin");
         if (pin.block->version2) fail(line, "a version-2 module's inputs are not set by a patch");
         Bytes bytes = value(pin, text, line);
-        if (pin.gui) guiValues.push_back(Timed{sample, pin, std::move(bytes)});
-        else patch.schedule(*pin.block->dsp, sample, pin.pin->index, bytes);
+        if (pin.gui)
+            guiValues.push_back(Timed{sample, pin, std::move(bytes)});
+        else
+            patch.schedule(*pin.block->dsp, sample, pin.pin->index, bytes);
     }
 };
 
@@ -351,7 +367,9 @@ RunSummary PatchRun::run() {
                                          "\" is asked for after the run's end: captured at the end");
                 frames.push_back(Frame{at, &capture});
                 Block& block = s.blocks[capture.frame];
-                if (!block.view) block.view = std::make_unique<View>(*block.gui, block.naturalSize->width, block.naturalSize->height);
+                if (!block.view)
+                    block.view =
+                        std::make_unique<View>(*block.gui, block.naturalSize->width, block.naturalSize->height);
             }
     std::stable_sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.sample < b.sample; });
 

@@ -1,5 +1,6 @@
 #include "host/v2_dsp_node.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/error.h"
@@ -30,7 +31,8 @@ bool V2DspNode::runBlock(int32_t sampleCount, EventList&) {
         if (!change.hasValue || pin == nullptr || pin->direction != PinDirection::Out) continue;
         std::memcpy(sent_.data(), &change.valueBits, 4);
         const auto time = int32_t(std::min<uint32_t>(change.hostClock - start, uint32_t(std::max(sampleCount - 1, 0))));
-        if (listener_) listener_(SentPinValue{block_, time, change.pinIndex, std::span<const uint8_t>(sent_.data(), 4)});
+        if (listener_)
+            listener_(SentPinValue{block_, time, change.pinIndex, std::span<const uint8_t>(sent_.data(), 4)});
     }
     ++block_;
     return true;

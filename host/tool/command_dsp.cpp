@@ -80,14 +80,17 @@ int runDsp(const CommandLine& line) {
     std::string input;
     bool rateGiven = false;
     int32_t peaks = 5;
-    const auto positional = line.parse(1, 2, "LIBRARY and ID", {
-        {"--rate", true, [&](const std::string& v) { options.sampleRate = number("--rate", v), rateGiven = true; }},
-        {"--input", true, [&](const std::string& v) { input = v; }},
-        {"--peaks", true, [&](const std::string& v) { peaks = int32_t(wholeNumber("--peaks", v, 0, 2046)); }},
-        {"--blocks", true, [&](const std::string& v) { blocks = wholeNumber("--blocks", v, 0, 100000000); }},
-        {"--block-size", true, [&](const std::string& v) { blockSize = int32_t(wholeNumber("--block-size", v, 1, 1 << 20)); }},
-        {"--set", true, [&](const std::string& v) { settings.push_back(pinSetting(v, true)); }},
-    });
+    const auto positional = line.parse(
+        1, 2, "LIBRARY and ID",
+        {
+            {"--rate", true, [&](const std::string& v) { options.sampleRate = number("--rate", v), rateGiven = true; }},
+            {"--input", true, [&](const std::string& v) { input = v; }},
+            {"--peaks", true, [&](const std::string& v) { peaks = int32_t(wholeNumber("--peaks", v, 0, 2046)); }},
+            {"--blocks", true, [&](const std::string& v) { blocks = wholeNumber("--blocks", v, 0, 100000000); }},
+            {"--block-size", true,
+             [&](const std::string& v) { blockSize = int32_t(wholeNumber("--block-size", v, 1, 1 << 20)); }},
+            {"--set", true, [&](const std::string& v) { settings.push_back(pinSetting(v, true)); }},
+        });
     options.maxBlockSize = blockSize;
     const auto library = host::Library::open(positional[0]);
     if (library->description().generation == 2) {
@@ -118,8 +121,10 @@ int runDsp(const CommandLine& line) {
         if (pin == nullptr) throw UsageError("\"" + positional[1] + "\" has no DSP pin \"" + s.pin + "\"");
         if (pin->direction == host::PinDirection::Out) throw UsageError("pin \"" + s.pin + "\" is not an input");
         if (s.sample >= end)
-            std::fprintf(stderr, "suitehost: warning: --set %s=%s@%lld comes after the run's last sample (%lld): never delivered\n",
-                         s.pin.c_str(), s.value.c_str(), s.sample, end - 1);
+            std::fprintf(
+                stderr,
+                "suitehost: warning: --set %s=%s@%lld comes after the run's last sample (%lld): never delivered\n",
+                s.pin.c_str(), s.value.c_str(), s.sample, end - 1);
         patch.schedule(*dsp, s.sample, pin->index, pinValue(*pin, s.value));
     }
     for (long long b = 0; b < blocks; ++b) {

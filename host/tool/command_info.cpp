@@ -25,10 +25,12 @@ namespace {
 std::string kindLine(const char* kind, int32_t status, bool described) {
     std::string line = std::string("    ") + kind + ": ";
     if (described)
-        line += status == mp::MP_OK ? "created and released" : "FAILED: createModule returned " + std::to_string(status);
+        line +=
+            status == mp::MP_OK ? "created and released" : "FAILED: createModule returned " + std::to_string(status);
     else
-        line += status == mp::MP_NOSUPPORT ? "none" : "FAILED: registered but not described (status " +
-                                                          std::to_string(status) + ")";
+        line += status == mp::MP_NOSUPPORT
+                    ? "none"
+                    : "FAILED: registered but not described (status " + std::to_string(status) + ")";
     return line;
 }
 

@@ -35,20 +35,24 @@ int runRender(const CommandLine& line) {
     std::vector<std::function<void(host::View&)>> steps;
     std::string out;
     bool allowErrors = false;
-    const auto positional = line.parse(2, 2, "LIBRARY and ID", {
-        {"--size", true, [&](const std::string& v) { size = viewSize(v); }},
-        {"--set", true, [&](const std::string& v) { settings.push_back(pinSetting(v, false)); }},
-        {"--mouse", true, [&](const std::string& v) {
-             const MouseStep step = mouseStep(v);
-             steps.push_back([step](host::View& view) { view.mouse(step.action, step.x, step.y, step.modifiers); });
-         }},
-        {"--advance", true, [&](const std::string& v) {
-             const auto milliseconds = uint32_t(wholeNumber("--advance", v, 0, 86400000));
-             steps.push_back([milliseconds](host::View& view) { view.advance(milliseconds); });
-         }},
-        {"--allow-errors", false, [&](const std::string&) { allowErrors = true; }},
-        {"--out", true, [&](const std::string& v) { out = v; }},
-    });
+    const auto positional = line.parse(
+        2, 2, "LIBRARY and ID",
+        {
+            {"--size", true, [&](const std::string& v) { size = viewSize(v); }},
+            {"--set", true, [&](const std::string& v) { settings.push_back(pinSetting(v, false)); }},
+            {"--mouse", true,
+             [&](const std::string& v) {
+                 const MouseStep step = mouseStep(v);
+                 steps.push_back([step](host::View& view) { view.mouse(step.action, step.x, step.y, step.modifiers); });
+             }},
+            {"--advance", true,
+             [&](const std::string& v) {
+                 const auto milliseconds = uint32_t(wholeNumber("--advance", v, 0, 86400000));
+                 steps.push_back([milliseconds](host::View& view) { view.advance(milliseconds); });
+             }},
+            {"--allow-errors", false, [&](const std::string&) { allowErrors = true; }},
+            {"--out", true, [&](const std::string& v) { out = v; }},
+        });
     if (out.empty()) throw UsageError("needs --out FRAME.png");
 
     auto gui = host::GuiInstance::create(host::Library::open(positional[0]), positional[1]);

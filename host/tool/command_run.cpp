@@ -43,12 +43,14 @@ int runPatch(const CommandLine& line) {
     host::RunOptions options;
     options.pluginDir = defaultPluginDir();
     bool allowErrors = false;
-    const auto positional = line.parse(1, 1, "PATCH", {
-        {"--out", true, [&](const std::string& v) { options.outDir = v; }},
-        {"--plugins", true, [&](const std::string& v) { options.pluginDir = v; }},
-        {"--no-frames", false, [&](const std::string&) { options.captureFrames = false; }},
-        {"--allow-errors", false, [&](const std::string&) { allowErrors = true; }},
-    });
+    const auto positional =
+        line.parse(1, 1, "PATCH",
+                   {
+                       {"--out", true, [&](const std::string& v) { options.outDir = v; }},
+                       {"--plugins", true, [&](const std::string& v) { options.pluginDir = v; }},
+                       {"--no-frames", false, [&](const std::string&) { options.captureFrames = false; }},
+                       {"--allow-errors", false, [&](const std::string&) { allowErrors = true; }},
+                   });
     const host::PatchFile file = host::PatchFile::load(positional[0]);
     host::PatchRun run(file, options);
     const host::RunSummary summary = run.run();

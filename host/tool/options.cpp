@@ -22,7 +22,8 @@ std::vector<std::string> CommandLine::parse(size_t least, size_t most, const std
     while (next < arguments_.size()) {
         const std::string& name = arguments_[next++];
         if (!name.starts_with("--")) throw UsageError("unexpected argument \"" + name + "\"");
-        const auto option = std::find_if(options.begin(), options.end(), [&](const Option& o) { return o.name == name; });
+        const auto option =
+            std::find_if(options.begin(), options.end(), [&](const Option& o) { return o.name == name; });
         if (option == options.end()) throw UsageError("unknown option " + name);
         if (!option->takesValue) {
             option->handle({});
@@ -87,20 +88,28 @@ MouseStep mouseStep(const std::string& text) {
     if (at == std::string::npos || comma == std::string::npos) throw UsageError("--mouse takes ACTION@X,Y[+KEY...]");
     MouseStep step{};
     const std::string action = text.substr(0, at);
-    if (action == "down") step.action = host::MouseAction::Down;
-    else if (action == "move") step.action = host::MouseAction::Move;
-    else if (action == "up") step.action = host::MouseAction::Up;
-    else throw UsageError("--mouse's ACTION is down, move or up, not \"" + action + "\"");
+    if (action == "down")
+        step.action = host::MouseAction::Down;
+    else if (action == "move")
+        step.action = host::MouseAction::Move;
+    else if (action == "up")
+        step.action = host::MouseAction::Up;
+    else
+        throw UsageError("--mouse's ACTION is down, move or up, not \"" + action + "\"");
     const auto plus = text.find('+', comma);
     step.x = int32_t(wholeNumber("--mouse's X", text.substr(at + 1, comma - at - 1), -32768, 32767));
     step.y = int32_t(wholeNumber("--mouse's Y", text.substr(comma + 1, plus - comma - 1), -32768, 32767));
     for (auto key = plus; key != std::string::npos;) {
         const auto next = text.find('+', key + 1);
         const std::string name = text.substr(key + 1, next - key - 1);
-        if (name == "shift") step.modifiers.shift = true;
-        else if (name == "ctrl") step.modifiers.control = true;
-        else if (name == "alt") step.modifiers.alt = true;
-        else throw UsageError("--mouse's keys are shift, ctrl and alt, not \"" + name + "\"");
+        if (name == "shift")
+            step.modifiers.shift = true;
+        else if (name == "ctrl")
+            step.modifiers.control = true;
+        else if (name == "alt")
+            step.modifiers.alt = true;
+        else
+            throw UsageError("--mouse's keys are shift, ctrl and alt, not \"" + name + "\"");
         key = next;
     }
     return step;

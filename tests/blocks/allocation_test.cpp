@@ -38,10 +38,13 @@ TEST(BlocksAllocation, PlayerEqualiserAndFollowerAllocateNothingAfterActivation)
     testing_support::AllocationCounter counter;
     for (int block = 0; block < 50; ++block) {
         player.runBlock(blockSize, none);
-        std::copy_n(player.audioBuffer(host::FilePlayer::left).begin(), blockSize, eq.audioBuffer(host::Equaliser::leftIn).begin());
-        std::copy_n(player.audioBuffer(host::FilePlayer::right).begin(), blockSize, eq.audioBuffer(host::Equaliser::rightIn).begin());
+        std::copy_n(player.audioBuffer(host::FilePlayer::left).begin(), blockSize,
+                    eq.audioBuffer(host::Equaliser::leftIn).begin());
+        std::copy_n(player.audioBuffer(host::FilePlayer::right).begin(), blockSize,
+                    eq.audioBuffer(host::Equaliser::rightIn).begin());
         eq.runBlock(blockSize, changes);
-        std::copy_n(player.audioBuffer(host::FilePlayer::left).begin(), blockSize, follower.audioBuffer(host::LevelFollower::in).begin());
+        std::copy_n(player.audioBuffer(host::FilePlayer::left).begin(), blockSize,
+                    follower.audioBuffer(host::LevelFollower::in).begin());
         follower.runBlock(blockSize, none);
     }
     EXPECT_EQ(counter.allocations(), 0);

@@ -7,6 +7,7 @@
 
 #include "editor_curve.h"
 #include "host/patch_run.h"
+#include "host/spectrum_blob.h"
 #include "platform/control.h"
 #include "plugins.h"
 #include "transfer.h"
@@ -46,6 +47,16 @@ TEST(EqAnalyserExample, ProcessesTheRecordingAsTheEditorDrawsIt) {
     EXPECT_TRUE(run.warnings().empty());
     run.run();
     EXPECT_TRUE(platform::messageBoxes().empty());
+    // The editor's spectrum pin holds fftfeed's last blob, loud where music is.
+    const auto blob = host::decodeSpectrumBlob(run.guiPinValue("editor", "spectrum"));
+    ASSERT_TRUE(blob);
+    const double binHertz = patch.sampleRate / 4096.0;
+    int loud = 0;
+    for (size_t k = 0; k < blob->levels.size(); ++k) {
+        const double hertz = double(k + 2) * binHertz;
+        if (hertz > 100.0 && hertz < 5000.0 && blob->levels[k] < 4 * 40) ++loud;  // above -40 dB
+    }
+    EXPECT_GT(loud, 50);
 
     const Sound input = readSound(patch.blocks.front().file);
     const Sound output = readSound(out / "eq-analyser.wav");

@@ -39,7 +39,8 @@ void setBand(host::EventList& events, int32_t band, const BandSetting& s) {
 
 // Runs a stereo signal through a fresh equaliser with the settings.
 std::pair<std::vector<float>, std::vector<float>> process(const std::vector<BandSetting>& bands, int32_t stereoMode,
-                                                          const std::vector<float>& left, const std::vector<float>& right) {
+                                                          const std::vector<float>& left,
+                                                          const std::vector<float>& right) {
     host::Equaliser eq(rate, blockSize);
     eq.activate();
     host::EventList events;
@@ -83,11 +84,13 @@ TEST(Equaliser, MeasuredResponseMatchesTheEditorsCurveForEveryTypeAndOrder) {
             double worst = 0.0;
             for (size_t j = 0; j < editor.hertz.size(); ++j) {
                 if (editor.decibels[j] < -40.0) continue;
-                const double difference = testing_support::levelAt(measured, editor.hertz[j], rate, fftSize) - editor.decibels[j];
+                const double difference =
+                    testing_support::levelAt(measured, editor.hertz[j], rate, fftSize) - editor.decibels[j];
                 worst = std::max(worst, std::abs(difference));
                 ++compared;
                 if (std::abs(difference) > 0.1)
-                    ADD_FAILURE() << editor.hertz[j] << " Hz: measured " << testing_support::levelAt(measured, editor.hertz[j], rate, fftSize)
+                    ADD_FAILURE() << editor.hertz[j] << " Hz: measured "
+                                  << testing_support::levelAt(measured, editor.hertz[j], rate, fftSize)
                                   << " dB, editor " << editor.decibels[j] << " dB";
             }
             EXPECT_GT(compared, 300);
@@ -98,7 +101,8 @@ TEST(Equaliser, MeasuredResponseMatchesTheEditorsCurveForEveryTypeAndOrder) {
 // The level of a 1 kHz tone after the block, in dB against its input.
 double toneGain(const std::vector<float>& in, const std::vector<float>& out) {
     double inPower = 0.0, outPower = 0.0;
-    for (size_t i = in.size() / 2; i < in.size(); ++i) inPower += double(in[i]) * in[i], outPower += double(out[i]) * out[i];
+    for (size_t i = in.size() / 2; i < in.size(); ++i)
+        inPower += double(in[i]) * in[i], outPower += double(out[i]) * out[i];
     return 10.0 * std::log10(outPower / inPower);
 }
 
@@ -145,11 +149,11 @@ TEST(Equaliser, RoutingPutsEachBandOnItsChannel) {
 TEST(Equaliser, MutedBandsAndBrokenSettingsPassAudioUntouched) {
     const std::vector<float> in = noise(20000, 3);
     const std::vector<std::vector<BandSetting>> cases = {
-        {{4, 1000.0f, 1.0f, 12.0f, 1, 3, 0}},                  // muted
-        {{4, 1000.0f, 1.0f, 12.0f, 1, 3, 2}},                  // "active" other than 1
-        {{4, 1000.0f, 1.0f, 12.0f, 0, 3, 1}},                  // order 0
-        {{4, std::nanf(""), 1.0f, 12.0f, 1, 3, 1}},            // NaN frequency: never a filter
-        {{9, 1000.0f, 1.0f, 12.0f, 1, 3, 1}},                  // no such type
+        {{4, 1000.0f, 1.0f, 12.0f, 1, 3, 0}},        // muted
+        {{4, 1000.0f, 1.0f, 12.0f, 1, 3, 2}},        // "active" other than 1
+        {{4, 1000.0f, 1.0f, 12.0f, 0, 3, 1}},        // order 0
+        {{4, std::nanf(""), 1.0f, 12.0f, 1, 3, 1}},  // NaN frequency: never a filter
+        {{9, 1000.0f, 1.0f, 12.0f, 1, 3, 1}},        // no such type
     };
     for (size_t c = 0; c < cases.size(); ++c) {
         SCOPED_TRACE(c);

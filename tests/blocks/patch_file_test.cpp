@@ -31,7 +31,8 @@ TEST(PatchFile, ReadsEveryPartOfAGoodPatch) {
   "schedule": [ { "at": 0.05, "pin": "editor.band1Gain", "value": -3.5 } ],
   "captures": [ { "frame": "editor", "at": { "samples": 100 }, "file": "a.png" },
                 { "sound": "eq.Left Out", "file": "b.wav" } ]
-})", "good.json");
+})",
+                                              "good.json");
     EXPECT_EQ(patch.sampleRate, 44100.0);
     EXPECT_EQ(patch.blockSize, 128);
     ASSERT_TRUE(patch.duration);
@@ -87,7 +88,8 @@ TEST(PatchFile, RefusesBadPatchesNamingTheLineAndTheFault) {
         {"{\n" + blocks + ",\n \"connections\": [\n \"tone.Left -> eq.Left In\",\n \"tone.Left -> eq.band1Gain\" ] }",
          "bad.json:8: \"tone.Left\" -> \"eq.band1Gain\": cannot connect an audio pin to a float pin"},
         {"{\n" + blocks + ",\n \"connections\": [ \"eq.Left In -> tone.Left\" ] }", "the first pin is an input"},
-        {"{\n" + blocks + ",\n \"connections\": [ \"fft.Spectrum -> editor.viewOpen\" ] }", "the second pin is an output"},
+        {"{\n" + blocks + ",\n \"connections\": [ \"fft.Spectrum -> editor.viewOpen\" ] }",
+         "the second pin is an output"},
         {"{\n" + blocks + ",\n \"connections\": [ \"fft.Spectrum -> editor.zoom\" ] }",
          "cannot connect a blob pin to a float pin"},
         {"{\n" + blocks + ",\n \"connections\": [ \"eq.Left Out -> eq.Right In\" ] }", "feeds itself: a cycle"},
@@ -130,24 +132,28 @@ TEST(PatchFile, CarriesAVersion2ModulesOutputToAGuiPin) {
     const auto patch = host::PatchFile::parse(R"({ "sampleRate": 48000, "duration": 0.01,
   "blocks": { "clock": { "library": "hostclock", "plugin": "hostclock" },
               "map": { "library": "levelmap", "plugin": "levelmap" } },
-  "connections": [ "clock.SAMPLERATE -> map.Range dB" ] })", "v2.json");
+  "connections": [ "clock.SAMPLERATE -> map.Range dB" ] })",
+                                              "v2.json");
     host::PatchRun run(patch, options());
     run.run();
     EXPECT_EQ(host::floatOf(run.guiPinValue("map", "Range dB")), 48000.0f);
 
     const auto driven = host::PatchFile::parse(R"({ "duration": 0.01,
   "blocks": { "clock": { "library": "hostclock", "plugin": "hostclock" }, "pitch": { "library": "cvpitch", "plugin": "cvpitch" } },
-  "connections": [ "pitch.Hz -> clock.SAMPLERATE" ] })", "v2.json");
+  "connections": [ "pitch.Hz -> clock.SAMPLERATE" ] })",
+                                               "v2.json");
     EXPECT_THROW(host::PatchRun(driven, options()), host::PatchError);
 }
 
 TEST(PatchFile, WarnsOfValuesScheduledPastTheEnd) {
     const auto patch = host::PatchFile::parse(R"({ "duration": 0.01, "blocks": { "eq": { "builtin": "equaliser" } },
-  "schedule": [ { "at": 2, "pin": "eq.band1Gain", "value": 3 } ] })", "late.json");
+  "schedule": [ { "at": 2, "pin": "eq.band1Gain", "value": 3 } ] })",
+                                              "late.json");
     host::PatchRun run(patch, options());
     ASSERT_EQ(run.warnings().size(), 1u);
     EXPECT_NE(run.warnings()[0].find("late.json:2: \"eq.band1Gain\" is scheduled at 2 s, after the run's end"),
-              std::string::npos) << run.warnings()[0];
+              std::string::npos)
+        << run.warnings()[0];
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace testing_support {
 inline std::vector<double> measuredTransfer(const std::vector<float>& in, const std::vector<float>& out, int size) {
     std::vector<double> frame(size_t(size), 0.0);
     std::vector<std::complex<double>> spectrumIn(size_t(size / 2 + 1)), spectrumOut(spectrumIn.size());
-    auto* plan = fftw_plan_dft_r2c_1d(size, frame.data(), reinterpret_cast<fftw_complex*>(spectrumIn.data()),
-                                      FFTW_ESTIMATE);
+    auto* plan =
+        fftw_plan_dft_r2c_1d(size, frame.data(), reinterpret_cast<fftw_complex*>(spectrumIn.data()), FFTW_ESTIMATE);
     std::vector<std::complex<double>> cross(spectrumIn.size());
     std::vector<double> power(spectrumIn.size());
     const double pi = 3.141592653589793;

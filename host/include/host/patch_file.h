@@ -52,10 +52,10 @@ struct PatchValue {
 struct BlockSpec {
     std::string name;
     int line = 0;
-    std::string builtin;           // "player", "equaliser", "follower"; empty for a plug-in
-    std::string library, plugin;   // a plug-in: library name or path, and plug-in id
-    std::string file;              // a player's source: a sound file path, "sine:HZ[:AMPLITUDE]" or "silence"
-    std::vector<PatchValue> set;   // initial pin values, in the file's order
+    std::string builtin;          // "player", "equaliser", "follower"; empty for a plug-in
+    std::string library, plugin;  // a plug-in: library name or path, and plug-in id
+    std::string file;             // a player's source: a sound file path, "sine:HZ[:AMPLITUDE]" or "silence"
+    std::vector<PatchValue> set;  // initial pin values, in the file's order
     std::optional<std::pair<int32_t, int32_t>> viewSize;  // a GUI view's size other than its natural one
 };
 
@@ -78,10 +78,10 @@ struct ScheduledSpec {
 };
 
 struct CaptureSpec {
-    std::string file;              // relative to the output folder
-    std::string frame;             // a frame of this block's view, at `at`
+    std::string file;   // relative to the output folder
+    std::string frame;  // a frame of this block's view, at `at`
     PatchTime at;
-    std::vector<PinRef> sound;     // or a sound file of these audio outputs (one or two)
+    std::vector<PinRef> sound;  // or a sound file of these audio outputs (one or two)
     int line = 0;
 };
 

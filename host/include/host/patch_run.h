@@ -16,17 +16,17 @@
 namespace host {
 
 struct RunOptions {
-    std::filesystem::path outDir = ".";    // where captures are written
-    std::filesystem::path pluginDir;       // where a library given by name is found
-    std::string librarySuffix = ".so";     // its file name: name + suffix
-    bool captureFrames = true;             // false: no views are opened, no frames saved
+    std::filesystem::path outDir = ".";  // where captures are written
+    std::filesystem::path pluginDir;     // where a library given by name is found
+    std::string librarySuffix = ".so";   // its file name: name + suffix
+    bool captureFrames = true;           // false: no views are opened, no frames saved
 };
 
 struct RunSummary {
-    int64_t samples = 0;           // run length per channel
+    int64_t samples = 0;  // run length per channel
     double audioSeconds = 0.0;
-    double wallSeconds = 0.0;      // time the blocks took (without writing files)
-    int64_t hostBlocks = 0;        // blocks of blockSize samples run
+    double wallSeconds = 0.0;  // time the blocks took (without writing files)
+    int64_t hostBlocks = 0;    // blocks of blockSize samples run
     int32_t dspNodes = 0, guiHalves = 0;
     std::vector<std::string> written;  // "frame editor.png (900x400)", "sound out.wav (...)"
 };
