@@ -91,7 +91,7 @@ struct PatchRun::State {
         const auto rate = float(file.sampleRate);
         if (spec.builtin == "player") {
             const bool generated = spec.file == "silence" || spec.file.starts_with("sine:");
-            AudioSource source = AudioSource::open(generated ? spec.file : relative(spec.file).string(), rate);
+            AudioSource source = openSource(generated ? spec.file : relative(spec.file).string(), spec.line);
             if (source.fileRate() > 0.0f && source.fileRate() != rate) {
                 warnings.push_back(spec.file + ": converted from " + std::to_string(int64_t(source.fileRate())) +
                                    " Hz to the patch's " + std::to_string(int64_t(rate)) + " Hz");
@@ -125,6 +125,15 @@ struct PatchRun::State {
             }
         }
         if (spec.viewSize) block.naturalSize = ViewSize{spec.viewSize->first, spec.viewSize->second};
+    }
+
+    // A player's source: one that cannot be read is a fault of the patch.
+    AudioSource openSource(const std::string& source, int line) const {
+        try {
+            return AudioSource::open(source, float(file.sampleRate));
+        } catch (const HostError& e) {
+            fail(line, e.what());
+        }
     }
 
     Block& blockNamed(const std::string& name, int line) {
@@ -264,6 +273,11 @@ struct PatchRun::State {
                 if (!block.gui || !block.naturalSize) fail(capture.line, "block \"" + capture.frame + "\" has no view");
                 continue;
             }
+            // The writer holds the whole run in memory: refuse what cannot fit.
+            constexpr int64_t mostSamples = int64_t(1) << 30;  // 4 GB of float samples
+            if (length * int64_t(capture.sound.size()) > mostSamples)
+                fail(capture.line, "a sound capture of " + seconds(double(length) / file.sampleRate) +
+                                       " is too long to hold (at most 2^30 samples)");
             auto writer =
                 std::make_unique<SoundFileWriter>(options.outDir / capture.file, int32_t(capture.sound.size()), length,
                                                   float(file.sampleRate), file.blockSize);
