@@ -57,9 +57,9 @@ int runPatch(const CommandLine& line) {
     for (const auto& warning : run.warnings()) std::fprintf(stderr, "suitehost: warning: %s\n", warning.c_str());
     std::string order;
     for (const auto& name : run.runOrder()) order += (order.empty() ? "" : " -> ") + name;
-    std::printf("ran %lld blocks of %d samples (%.2f s of audio at %g Hz): %d DSP blocks (%s), %d GUI halves\n",
+    std::printf("ran %lld blocks of %d samples (%.2f s of audio at %g Hz): %d DSP blocks (%s), %d GUI %s\n",
                 static_cast<long long>(summary.hostBlocks), file.blockSize, summary.audioSeconds, file.sampleRate,
-                summary.dspNodes, order.c_str(), summary.guiHalves);
+                summary.dspNodes, order.c_str(), summary.guiHalves, summary.guiHalves == 1 ? "half" : "halves");
     std::printf("real-time factor %.0fx (%.3f s)\n",
                 summary.wallSeconds > 0 ? summary.audioSeconds / summary.wallSeconds : 0.0, summary.wallSeconds);
     for (const auto& written : summary.written) std::printf("wrote %s\n", written.c_str());
