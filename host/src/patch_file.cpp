@@ -65,7 +65,8 @@ Document parseWithLines(const std::string& text, const std::string& origin) {
         std::string p;
         for (size_t i = 0; i < frames.size(); ++i) {
             if (i + 1 == frames.size() && !withCurrent) break;
-            p += "/" + (frames[i].array ? std::to_string(frames[i].index) : frames[i].key);
+            p += '/';
+            p += frames[i].array ? std::to_string(frames[i].index) : frames[i].key;
         }
         return p;
     };
@@ -154,7 +155,7 @@ private:
     }
 
     std::vector<std::pair<std::string, const json*>> items(const std::string& at, const json& value) const {
-        if (!value.is_array()) fail(at, "\"" + at.substr(1) + "\" is a list");
+        if (!value.is_array()) fail(at, std::string("\"").append(at, 1) + "\" is a list");
         std::vector<std::pair<std::string, const json*>> result;
         for (size_t i = 0; i < value.size(); ++i) result.emplace_back(std::to_string(i), &value[i]);
         return result;

@@ -13,10 +13,12 @@
 // active (1) passes its audio untouched.
 //
 // A band's coefficients are recomputed only when its frequency, bandwidth,
-// gain or type changes; a type outside the seven keeps the last coefficients
-// (as do the zeros every pin starts with: a LOW PASS at 0 Hz), and so does a setting
-// whose filter is not stable (a frequency at or above half the sample rate, a
-// NaN). Orders above 3 run 3 stages; 0 and below none.
+// gain or type changes. A type outside the seven keeps the last coefficients,
+// and so does a setting whose filter would not be finite or stable (a NaN, a
+// frequency of 0 as every pin starts with); a band that never had a usable
+// setting passes its audio. Orders above 3 run 3 stages; 0 and below none.
+// Every stage of every band runs in one pass per sample, the two channels of
+// the pair side by side; nothing allocates after activate().
 #pragma once
 
 #include <array>
