@@ -7,6 +7,7 @@
 # usage: tools/fetch-windows-sources.sh <dir> <package>...
 set -euo pipefail
 
+tools=$(cd "$(dirname "$0")" && pwd)
 dir=$1
 shift
 mkdir -p "$dir"
@@ -19,12 +20,8 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 # The source side of the machine's own Debian archive and release.
-archive=$(cat /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list.d/*.sources 2>/dev/null |
-  sed -n 's/^URIs:[[:space:]]*//p' | head -n 1)
-[ -n "$archive" ] || archive=$(sed -n 's/^deb[[:space:]]\+\(\[[^]]*\][[:space:]]\+\)\?\([^[:space:]]\+\).*/\2/p' \
-  /etc/apt/sources.list 2>/dev/null | head -n 1)
-release=$(. /etc/os-release && echo "$VERSION_CODENAME")
-[ -n "$archive" ] && [ -n "$release" ] || { echo "fetch-windows-sources: no Debian archive configured" >&2; exit 1; }
+source=$("$tools/debian-archive.sh")
+archive=${source% *} release=${source#* }
 
 mkdir -p apt/lists/partial apt/archives/partial
 echo "deb-src $archive $release main" > apt/sources.list

@@ -18,6 +18,9 @@ packages=(
   # from Debian source packages (fetched by tools/fetch-windows-sources.sh).
   # Not wine32: it makes Wine pick a 32-bit loader that cannot start here.
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 xvfb dpkg-dev xz-utils
+  # 32-bit Windows tests: a root filesystem of their own with 32-bit Wine
+  # (tests/windows/root32.sh), made with debootstrap.
+  debootstrap
 )
 
 run_as_root() {

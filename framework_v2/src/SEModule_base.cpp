@@ -8,8 +8,9 @@
 namespace {
 
 // The code of a routine for this object: GCC resolves a bound pointer to
-// member (virtual or not) into a function taking the object first. The
-// modules derive singly from SEModule_base, so no object adjustment arises.
+// member (virtual or not) into the member function's code, called with the
+// object as a member function is (SE_MEMBER_CALL). The modules derive singly
+// from SEModule_base, so no object adjustment arises.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
 SEProcessEntry entryOf(SEModule_base* object, SEModule_base::ProcessRoutine routine) {
@@ -20,7 +21,7 @@ void* entryOf(SEModule_base* object, SEModule_base::DeferredRoutine routine) {
 }
 #pragma GCC diagnostic pop
 
-using DeferredEntry = void (*)(SEModule_base* object);
+using DeferredEntry = void(SE_MEMBER_CALL*)(SEModule_base* object);
 
 // The library's one answer record for dispatcher opcode 13.
 SEProcessInfo processInfo{};

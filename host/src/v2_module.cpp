@@ -175,13 +175,15 @@ intptr_t V2DspInstance::answer(int32_t opcode, int32_t index, int32_t value, voi
         }
         case seaudioMasterIsPinConnected:
             return index >= 0 && index < pinCount_ && connected_[size_t(index)] ? 1 : 0;
+        // The clocks' 32 bits: on a 32-bit host a clock past 2^31 passes as a
+        // negative intptr_t, which the module reads back as the same unsigned.
         case seaudioMasterGetSampleClock:
-            return intptr_t{clock_};
+            return static_cast<intptr_t>(clock_);
         case seaudioMasterGetPinBuffer:
             if (index < 0 || index >= pinCount_ || buffers_[size_t(index)].empty()) return 0;
             return reinterpret_cast<intptr_t>(buffers_[size_t(index)].data());
         case seaudioMasterGetBufferClock:
-            return intptr_t{bufferClock_};
+            return static_cast<intptr_t>(bufferClock_);
         case seaudioMasterSleepMode:
             sleeping_ = true;
             ++sleepRequests_;

@@ -1,11 +1,13 @@
 // Compiled for 32-bit x86 Windows only (syntax check): every operation of the
-// binary interface, offered by the libraries or by the host, uses __stdcall,
+// version-3 binary interface, offered by the libraries or by the host, uses
+// __stdcall, version 2's processing entry is a member function's (__thiscall),
 // and no interface has a virtual destructor (which would add table entries
 // that the other side does not have).
 #include <type_traits>
 
 #include "mp/abi/host_interfaces.h"
 #include "mp/abi/plugin_interfaces.h"
+#include "se/abi/records.h"
 
 namespace {
 
@@ -43,5 +45,11 @@ static_assert(isStdcall(&IMpGuiHost::sendGuiPinValue));
 
 // The entry point too.
 static_assert(std::is_same_v<MpGetFactoryFunction, int32_t(__stdcall*)(void**)>);
+
+// Version 2: the processing entry is a member function's code (the object in
+// ECX); the dispatchers, the event entry and the host callback are plain C.
+static_assert(std::is_same_v<SEProcessEntry, void(__thiscall*)(void*, int32_t, int32_t)>);
+static_assert(!std::is_same_v<SEProcessEntry, void (*)(void*, int32_t, int32_t)>);
+static_assert(std::is_same_v<SEEventEntry, void (*)(void*, SEEvent*)>);
 
 }  // namespace

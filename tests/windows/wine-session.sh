@@ -8,6 +8,9 @@
 # registers the fonts the display modules look up (Liberation Sans as Arial and
 # under its own name) in the system's font registry, and lets no window be
 # managed (there is no window manager).
+#
+# SUITE_WINE_ARCH chooses 64-bit Wine (win64, the default) or 32-bit Wine
+# (win32, inside the root filesystem of root32.sh).
 set -euo pipefail
 
 command=$1
@@ -18,8 +21,12 @@ mkdir -p "$state"
 export WINEPREFIX="$state/prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
-wine=/usr/lib/wine/wine64
+export WINEARCH=${SUITE_WINE_ARCH:-win64}
+case $WINEARCH in
+  win64) wine=/usr/lib/wine/wine64 ;;
+  win32) wine=/usr/lib/wine/wine ;;
+  *) echo "wine-session: SUITE_WINE_ARCH is win64 or win32" >&2; exit 2 ;;
+esac
 wineserver=/usr/lib/wine/wineserver
 
 xvfb_running() { [ -s "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null; }
@@ -71,6 +78,9 @@ case $command in
         # No window manager runs on the display: Wine must not wait for one
         # (closing a managed window would wait for it, two seconds each).
         "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f
+        # A test program that crashes ends with a backtrace in its output,
+        # not with a dialog that waits for a person.
+        "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
         "$wineserver" --wait
         touch "$WINEPREFIX/suite-ready"
       fi

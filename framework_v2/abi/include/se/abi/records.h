@@ -29,10 +29,20 @@ using SEModuleDispatcher = intptr_t (*)(SEModuleStruct* record, int32_t opcode, 
 using SEGUIDispatcher = intptr_t (*)(SEGUIStruct* record, int32_t opcode, int32_t index, int32_t value, void* ptr,
                                      float opt);
 
-// The processing entry: the current processing routine's code, called with the
-// module object (SEModuleStruct::object) as its first argument, the offset into
-// the pin buffers and the number of samples of the block. Audio thread.
-using SEProcessEntry = void (*)(void* object, int32_t bufferOffset, int32_t sampleFrames);
+// Member functions' calling convention: on 32-bit x86 Windows the object
+// travels in ECX and the callee removes its arguments (thiscall); on x86-64
+// (one convention) the object is simply the first argument.
+#if defined(_WIN32) && !defined(_WIN64)
+#define SE_MEMBER_CALL __thiscall
+#else
+#define SE_MEMBER_CALL
+#endif
+
+// The processing entry: the current processing routine's code, a member
+// function of the module object, called on that object
+// (SEModuleStruct::object) with the offset into the pin buffers and the number
+// of samples of the block. Audio thread.
+using SEProcessEntry = void(SE_MEMBER_CALL*)(void* object, int32_t bufferOffset, int32_t sampleFrames);
 // The event entry: delivers one event, due at the current sample clock, to the
 // module object. The event belongs to the host and is read during the call.
 using SEEventEntry = void (*)(void* object, SEEvent* event);
