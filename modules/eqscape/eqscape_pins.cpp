@@ -1,11 +1,11 @@
+// The editor's pins and their handlers: the band pins, the global pins, the
+// selected-band pins mirrored for a host panel, and the analyser's blob pin.
 #include "eqscape.h"
 
 #include <algorithm>
 
 #include "mp/factory.h"
-#include "platform/gl.h"
 #include "response.h"
-#include "vitrel/window.h"
 
 namespace pins = eq::pins;
 
@@ -50,12 +50,12 @@ private:
 
 }  // namespace
 
-eqscape::eqscape(mp::IMpUnknown* host) : SeGuiWindowsGfxBase(host) {
+eqscape::eqscape(mp::IMpUnknown* host) : VitrelView(host) {
     // The band records start as declared: pi and ln 2 in single precision,
     // oversampling 1, no points, all coefficients 0.
     publishLock_ = 0;
     draggedBand_ = -1;
-    dragMode_ = -1;
+    dragMode_ = DragNone;
     bandCount_ = eq::bandCount;
     for (auto& list : drawOrder_)
         for (int32_t k = 0; k < eq::bandCount; ++k) list[size_t(k)] = eq::bandCount - 1 - k;
@@ -148,7 +148,7 @@ void eqscape::onBandPin(int32_t k, pins::BandPin pin) {
         repaint();
         return;
     }
-    if (dragMode_ == 10 || draggedBand_ == k || publishLock_) return;
+    if (dragMode_ == DragRangeZoom || draggedBand_ == k || publishLock_) return;
     switch (pin) {
     case pins::frequency: band.frequency = p.frequency.value(); computeBand(k); break;
     case pins::bandwidth: band.bandwidth = p.bandwidth.value(); computeBand(k); break;
@@ -179,7 +179,7 @@ void eqscape::computeBandCurves(int32_t k) {
 
 void eqscape::refreshBand(int32_t k) {
     computeBandCurves(k);
-    if (viewIsOpen_) publishSelection(k);  // a band changed from the host becomes the selected band
+    if (viewIsOpen()) publishSelection(k);  // a band changed from the host becomes the selected band
     recomputeTotals();
     repaint();
 }
@@ -225,7 +225,7 @@ void eqscape::publishSelection(int32_t k) {
 }
 
 void eqscape::recomputeTotals() {
-    eq::recomputeTotals(bands_, stereoMode_.value(), showPhase_.value(), viewWidth_, totals_);
+    eq::recomputeTotals(bands_, stereoMode_.value(), showPhase_.value(), viewWidth(), totals_);
 }
 
 // Global pins -------------------------------------------------------------
@@ -418,10 +418,6 @@ void eqscape::onSpectrum() {
 
 // Window ------------------------------------------------------------------
 
-void eqscape::repaint() {
-    if (windowHandle() != nullptr) InvalidateRgn(windowHandle(), nullptr, TRUE);
-}
-
 void eqscape::startRepairTimer() {
     if (windowHandle() != nullptr) SetTimer(windowHandle(), repairTimer, repairPeriodMs, nullptr);
 }
@@ -443,78 +439,6 @@ int32_t eqscape::onTimer() {
     KillTimer(windowHandle(), repairTimer);
     repaint();
     return 0;
-}
-
-int32_t eqscape::createChildWindow(void* parentWindow, void** window) {
-    registerWindowClassOnce();
-    viewParent_ = static_cast<HWND>(parentWindow);
-    if (window != nullptr) *window = nullptr;
-    if (windowHandle() != nullptr) {  // one view per object: a second request gets the first
-        if (window != nullptr) *window = windowHandle();
-        return mp::MP_OK;
-    }
-    const mp::MpRect& r = windowRect();
-    HWND made = vitrelCreateWindow(viewParent_, r.left, r.top, windowWidth(), windowHeight());
-    if (made == nullptr) return mp::MP_OK;
-    setWindowHandle(made);
-    if (window != nullptr) *window = made;
-    viewSlot_ = vitrelCurrentSlot();
-    viewWidth_ = float(windowWidth());
-    viewHeight_ = float(windowHeight());
-    SetWindowLongPtrW(made, GWLP_USERDATA, userDataValue());
-    viewSetUp(windowWidth(), windowHeight());
-    ShowWindow(made, SW_SHOWNORMAL);
-    UpdateWindow(made);
-    viewIsOpen_ = 1;
-    return mp::MP_OK;
-}
-
-int32_t eqscape::destroyChildWindow() {
-    if (windowHandle() == nullptr) return mp::MP_OK;
-    vitrelDestroyWindow(viewSlot_);
-    setWindowHandle(nullptr);
-    viewIsOpen_ = 0;
-    return mp::MP_OK;
-}
-
-void eqscape::viewSetUp(int32_t width, int32_t height) {
-    viewWidthOut_.setValue(width);
-    viewOpen_.setValue(1);
-    vitrelPerspective(width, height);
-    vitrelDefaultState();
-    bandCount_ = eq::bandCount;
-    // The plot is the whole view; its curves have one point per column, up to
-    // the bands' capacity (a wider view's curves cover its first columns).
-    for (eq::EqBand& band : bands_) {
-        band.originX = band.originY = 0.0;
-        band.plotWidth = width;
-        band.plotHeight = height;
-        eq::buildFrequencyGrid(band, width);
-    }
-    rebuildAnalyserAxis();
-    recomputeTotals();
-    for (int32_t k = 0; k < eq::bandCount; ++k) refreshBand(k);
-    viewWidth_ = float(width);
-    viewHeight_ = float(height);
-    recomputeTotals();
-    draggedBand_ = -1;
-    dragMode_ = -1;
-}
-
-int32_t eqscape::onPaint(HDC deviceContext) {
-    viewWidth_ = float(windowWidth());
-    viewHeight_ = float(windowHeight());
-    vitrelBeginPaint(viewSlot_);
-    drawFrame();
-    SwapBuffers(deviceContext);
-    vitrelEndPaint();
-    return 0;
-}
-
-void eqscape::drawFrame() {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glFlush();
 }
 
 namespace {
