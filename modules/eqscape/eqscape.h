@@ -193,10 +193,11 @@ private:
     std::array<std::array<int32_t, eq::bandCount>, 2> drawOrder_{};
 
     // Set by the mouse: the pointer's x in view pixels, and the frequency and
-    // curve column under it (the readout reads the totals there).
+    // curve column under it (the readout reads the totals there; -1 before
+    // the pointer has been over the view).
     int32_t pointerX_ = 0;
     float mouseFrequency_ = 0.0f;
-    int32_t mouseColumn_ = 0;
+    int32_t mouseColumn_ = -1;
 
     // The view.
     GLuint sceneProgram_ = 0, sceneVertexShader_ = 0, sceneFragmentShader_ = 0;

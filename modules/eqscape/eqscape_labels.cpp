@@ -258,9 +258,12 @@ void eqscape::drawReadout() {
         return text.c;
     };
     // Markers: a 7-by-7 box (outer) or a 5-by-5 box (inner) centred on the
-    // pointer at a height; none at a height that is not a number.
+    // pointer at a height; none before the pointer has been over the curves
+    // (the texts then read their nearest point), none at a height that is
+    // not a number.
+    const bool pointerOnCurves = mouseColumn_ >= 0 && mouseColumn_ < totals_.magnitudeCountA / 2;
     const auto marker = [&](float y, bool outer) {
-        if (std::isnan(y)) return;
+        if (!pointerOnCurves || std::isnan(y)) return;
         const float x0 = float(pointerX_) - (outer ? 3.0f : 2.0f);
         const float y0 = std::clamp(y, -100000.0f, 100000.0f) - (outer ? 3.0f : 2.0f);
         const float size = outer ? 7.0f : 5.0f;
