@@ -226,7 +226,6 @@ void eqscape::drawVersion() {
     Text text;
     std::snprintf(text.c, sizeof text.c, "MERIDIAN V%.2f", double(editorVersion));
     smallFont_.drawStrokeText(24, 15, text.c);
-    smallFont_.alignCentre();
 }
 
 void eqscape::drawReadout() {

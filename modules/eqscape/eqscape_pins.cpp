@@ -18,20 +18,19 @@ bool leftAltHeld() { return GetAsyncKeyState(VK_LMENU) < 0; }
 
 bool within(float value, float low, float high) { return value >= low && value <= high; }  // NaN is outside
 
-// The selected-band type code: LOW PASS 0..2 and HIGH PASS 3..5 by order,
-// then BAND PASS 6, NOTCH 7, PEAK 8, LOW SHELF 9, HIGH SHELF 10; -1 for a
-// type outside the range. An order outside 1..3 counts as the nearest, so
-// the code always names a type.
+// The selected-band type code of a band; -1 for a type outside the range.
+// An order outside 1..3 counts as the nearest, so the code always names a
+// type.
 int32_t typeCodeOf(const eq::EqBand& band) {
     const int32_t order = std::clamp(band.order, 1, 3);
     switch (band.type) {
-    case eq::LowPass: return order - 1;
-    case eq::HighPass: return order + 2;
-    case eq::BandPass: return 6;
-    case eq::Notch: return 7;
-    case eq::Peak: return 8;
-    case eq::LowShelf: return 9;
-    case eq::HighShelf: return 10;
+    case eq::LowPass: return pins::lowPass1 + order - 1;
+    case eq::HighPass: return pins::highPass1 + order - 1;
+    case eq::BandPass: return pins::bandPassCode;
+    case eq::Notch: return pins::notchCode;
+    case eq::Peak: return pins::peakCode;
+    case eq::LowShelf: return pins::lowShelfCode;
+    case eq::HighShelf: return pins::highShelfCode;
     default: return -1;
     }
 }
@@ -352,23 +351,23 @@ void eqscape::onSelTypeCode() {
     const int32_t s = selBandIndex();
     const int32_t code = selTypeCode_.value();
     if (editLinkCount_ <= 0 || draggedBand_ != -1 || publishLock_ || s < 0) return;
-    if (code < 0 || code > 10) return;  // names no type
+    if (code < pins::lowPass1 || code > pins::highShelfCode) return;  // names no type
     publishLock_ = 1;
     eq::EqBand& band = bands_[size_t(s)];
     band.order = 1;
-    if (code <= 7) {
-        if (code <= 2) band.type = eq::LowPass, band.order = code + 1;
-        else if (code <= 5) band.type = eq::HighPass, band.order = code - 2;
-        else band.type = code == 6 ? eq::BandPass : eq::Notch;
+    if (code <= pins::notchCode) {
+        if (code <= pins::lowPass3) band.type = eq::LowPass, band.order = code - pins::lowPass1 + 1;
+        else if (code <= pins::highPass3) band.type = eq::HighPass, band.order = code - pins::highPass1 + 1;
+        else band.type = code == pins::bandPassCode ? eq::BandPass : eq::Notch;
         noGain_.setValue(true);
         fixedBandwidth_.setValue(false);
         selGain_.setValue(0.0f);
-    } else if (code == 8) {
+    } else if (code == pins::peakCode) {
         band.type = eq::Peak;
         noGain_.setValue(false);
         fixedBandwidth_.setValue(false);
     } else {
-        band.type = code == 9 ? eq::LowShelf : eq::HighShelf;
+        band.type = code == pins::lowShelfCode ? eq::LowShelf : eq::HighShelf;
         band.bandwidth = 1.5;
         fixedBandwidth_.setValue(true);
         selBandwidth_.setValue(1.5f);

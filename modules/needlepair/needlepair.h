@@ -11,8 +11,10 @@
 // Everything runs on the host's user-interface thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "mp/pin_table.h"
 #include "platform/gl.h"
 #include "vitrel/gl_view.h"
 
@@ -23,6 +25,17 @@ public:
 
     // Pin indices.
     enum Pin : int32_t { leftLevelPin, rightLevelPin, huePin, saturationPin, lightnessPin, modePin, monochromePin, blendPin };
+    // The pin table as the description file lists it.
+    static constexpr std::array<mp::PinDeclaration, 8> pinTable{{
+        {leftLevelPin, "Left Level", mp::MP_TYPE_FLOAT, mp::PinFlow::In},
+        {rightLevelPin, "Right Level", mp::MP_TYPE_FLOAT, mp::PinFlow::In},
+        {huePin, "Hue", mp::MP_TYPE_FLOAT, mp::PinFlow::In},
+        {saturationPin, "Saturation", mp::MP_TYPE_FLOAT, mp::PinFlow::In},
+        {lightnessPin, "Lightness", mp::MP_TYPE_FLOAT, mp::PinFlow::In},
+        {modePin, "Mode", mp::MP_TYPE_INT, mp::PinFlow::In},
+        {monochromePin, "Monochrome", mp::MP_TYPE_INT, mp::PinFlow::In},
+        {blendPin, "Blend", mp::MP_TYPE_INT, mp::PinFlow::In},
+    }};
 
 protected:
     int32_t onLButtonDown(WPARAM, int32_t, int32_t) override { return 0; }
