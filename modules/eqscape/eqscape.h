@@ -28,6 +28,7 @@
 #include "scene.h"
 #include "totals.h"
 #include "vitrel/gl_view.h"
+#include "vitrel/shader.h"
 
 class eqscape final : public VitrelView {
 public:
@@ -116,6 +117,7 @@ private:
     void viewOpened(int width, int height) override;
     void paintView() override { drawFrame(); }
     void viewSetUp(int32_t width, int32_t height);
+    VitrelProgram loadProgram(const char* vertexFile, const char* fragmentFile);
     void loadFonts(int32_t width, int32_t height);
     void buildGridStrip(float w, float h);
     void buildDbStrip(float w);
@@ -200,8 +202,7 @@ private:
     int32_t mouseColumn_ = -1;
 
     // The view.
-    GLuint sceneProgram_ = 0, sceneVertexShader_ = 0, sceneFragmentShader_ = 0;
-    GLuint textProgram_ = 0, textVertexShader_ = 0, textFragmentShader_ = 0;
+    VitrelProgram sceneProgram_, textProgram_;
     eq::scene::Uniforms uniforms_;
     float marginX_ = 0.0f;
     float marginY_ = 0.0f;

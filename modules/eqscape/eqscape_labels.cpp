@@ -237,12 +237,8 @@ void eqscape::drawReadout() {
     const float top = H - 23, bottom = H - 14, row = H - 21;
     smallFont_.alignCentre();
 
-    const auto sideBoxes = [&](int32_t left, int32_t right) {
-        setDrawType(left);
-        drawBox(m - 160, top, m - 35, bottom);
-        setDrawType(right);
-        drawBox(m + 35, top, m + 160, bottom);
-    };
+    const auto leftBox = [&] { drawBox(m - 160, top, m - 35, bottom); };
+    const auto rightBox = [&] { drawBox(m + 35, top, m + 160, bottom); };
     Text text;
     const auto centreText = [&] {
         std::snprintf(text.c, sizeof text.c, "%i", integerPart(sampleRate_.value()));
@@ -284,7 +280,8 @@ void eqscape::drawReadout() {
     const bool one = totals_.combineMode != 2;
 
     if (one) {
-        sideBoxes(buttonCode, buttonCode);
+        leftBox();
+        rightBox();
         setDrawType(on ? Shade : TotalMagnitude);
         centreText();
         std::snprintf(text.c, sizeof text.c, "%i hertz %.2f decibels", frequency, double(-magA));
@@ -294,7 +291,12 @@ void eqscape::drawReadout() {
         smallFont_.drawStrokeText(q + 98, row, text.c);
     }
     const int32_t e = mode == eq::MidSide ? 2 : 0;
-    if (mode > 0) sideBoxes(ReadoutFirstA + e, ReadoutFirstA + 1 + e);
+    if (mode > 0) {
+        setDrawType(ReadoutFirstA + e);
+        leftBox();
+        setDrawType(ReadoutFirstA + 1 + e);
+        rightBox();
+    }
     setDrawType(Shade);
 
     if (mode == eq::TrueStereo && one) {

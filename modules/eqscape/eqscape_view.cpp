@@ -40,15 +40,10 @@ void eqscape::viewSetUp(int32_t width, int32_t height) {
     vitrelPerspective(width, height);
     vitrelDefaultState();
 
-    const std::wstring sceneVertex = vitrelModuleFilePath("eqscape.vert");
-    const std::wstring sceneFragment = vitrelModuleFilePath("eqscape.frag");
-    sceneVertexShader_ = vitrelCompileVertexShader(sceneVertex.c_str(), viewSlot());
-    sceneFragmentShader_ = vitrelCompileFragmentShader(sceneFragment.c_str(), viewSlot());
-    sceneProgram_ = vitrelLinkProgram(viewSlot());
-    glUseProgram(sceneProgram_);
-    uniforms_.lookUp(sceneProgram_);
+    sceneProgram_ = loadProgram("eqscape.vert", "eqscape.frag");
+    uniforms_.lookUp(sceneProgram_.program);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glUseProgram(sceneProgram_);
+    glUseProgram(sceneProgram_.program);
 
     // The plot is the whole view; its curves have one point per column, up to
     // the bands' capacity (a wider view's curves cover its first columns).
@@ -72,34 +67,36 @@ void eqscape::viewSetUp(int32_t width, int32_t height) {
     draggedBand_ = -1;
     dragMode_ = DragNone;
 
-    const std::wstring textVertex = vitrelModuleFilePath("qz_GLTEXT.vert");
-    const std::wstring textFragment = vitrelModuleFilePath("qz_GLTEXT.frag");
-    textVertexShader_ = vitrelCompileVertexShader(textVertex.c_str(), viewSlot());
-    textFragmentShader_ = vitrelCompileFragmentShader(textFragment.c_str(), viewSlot());
-    textProgram_ = vitrelLinkProgram(viewSlot());
-    glUseProgram(textProgram_);
+    textProgram_ = loadProgram("qz_GLTEXT.vert", "qz_GLTEXT.frag");
     loadFonts(width, height);
+}
+
+// A program from two files beside the library, made current.
+VitrelProgram eqscape::loadProgram(const char* vertexFile, const char* fragmentFile) {
+    const std::wstring vertex = vitrelModuleFilePath(vertexFile);
+    const std::wstring fragment = vitrelModuleFilePath(fragmentFile);
+    return vitrelLoadProgram(vertex.c_str(), fragment.c_str(), viewSlot());
 }
 
 void eqscape::loadFonts(int32_t width, int32_t height) {
     const float sx = 2.0f / float(width < 1 ? 1 : width);
     const float sy = 2.0f / float(height < 1 ? 1 : height);
     const std::string regular = fontelFindFontFile("Arial");
-    titleFont_.load(120, 320, sx, sy, textProgram_, regular.c_str());
+    titleFont_.load(120, 320, sx, sy, textProgram_.program, regular.c_str());
     titleFont_.alignRight(), titleFont_.anchorCentre();
-    panelFont_.load(19, 19, sx, sy, textProgram_, regular.c_str());
+    panelFont_.load(19, 19, sx, sy, textProgram_.program, regular.c_str());
     panelFont_.alignRight(), panelFont_.anchorTop();
-    nodeFont_.load(11, 11, sx, sy, textProgram_, regular.c_str());
+    nodeFont_.load(11, 11, sx, sy, textProgram_.program, regular.c_str());
     nodeFont_.alignCentre(), nodeFont_.anchorTop();
     const std::string italic = fontelFindFontFile("Arial Italic");
-    titleItalicFont_.load(120, 320, sx, sy, textProgram_, italic.c_str());
+    titleItalicFont_.load(120, 320, sx, sy, textProgram_.program, italic.c_str());
     titleItalicFont_.alignLeft(), titleItalicFont_.anchorCentre();
-    panelItalicFont_.load(19, 19, sx, sy, textProgram_, italic.c_str());
+    panelItalicFont_.load(19, 19, sx, sy, textProgram_.program, italic.c_str());
     panelItalicFont_.alignLeft(), panelItalicFont_.anchorTop();
     const std::string bold = fontelFindFontFile("Arial Bold");
-    subtitleFont_.load(15, 15, sx, sy, textProgram_, bold.c_str());
+    subtitleFont_.load(15, 15, sx, sy, textProgram_.program, bold.c_str());
     subtitleFont_.alignCentre(), subtitleFont_.anchorTop();
-    smallFont_.load(14, 14, sx, sy, textProgram_, bold.c_str());
+    smallFont_.load(14, 14, sx, sy, textProgram_.program, bold.c_str());
     smallFont_.alignCentre(), smallFont_.anchorCentre();
 }
 
@@ -144,7 +141,7 @@ void eqscape::drawFrame() {
     glLoadIdentity();
     vitrelPixelProjection(int(W), int(H));
 
-    glUseProgram(sceneProgram_);
+    glUseProgram(sceneProgram_.program);
     glLineWidth(2.0f);
     glUniform1f(uniforms_.fillAlpha, 0.1f);
     const float zoom = plotZoom();
