@@ -204,6 +204,7 @@ private:
     // The view.
     VitrelProgram sceneProgram_, textProgram_;
     eq::scene::Uniforms uniforms_;
+    eq::scene::Sketch sketch_;
     float marginX_ = 0.0f;
     float marginY_ = 0.0f;
     static constexpr int32_t stripCapacity = 2000;

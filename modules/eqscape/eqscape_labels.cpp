@@ -126,16 +126,14 @@ void eqscape::drawNodeInfo(int32_t k, float X, int32_t Y) {
     const float xl = X - 22, xr = X + 22, w = 44, y = float(Y);
     setNode(noBand);
     setDrawType(Shade);
-    drawBox(xl, at.boxFar - y, xr, at.boxNear - y);
-    const float tip[6] = {xl + w / 3, at.tipBase - y, xr - w / 3, at.tipBase - y, X, at.tip - y};
-    drawList(GL_TRIANGLES, tip, 6);
+    sketch_.box(xl, at.boxFar - y, xr, at.boxNear - y);
+    sketch_.shape(GL_TRIANGLES, {xl + w / 3, at.tipBase - y, xr - w / 3, at.tipBase - y, X, at.tip - y});
     setDrawType(BandOutline);
     setNode(k);
-    drawBox(xl, at.stripFar - y, xr, at.boxFar - y);
-    const float outline[16] = {xl, at.stripFar - y,    xr, at.stripFar - y,    xr, at.outlineBase - y,
-                               xr - w / 3, at.outlineBase - y, X, at.outlineTip - y, xl + w / 3, at.outlineBase - y,
-                               xl, at.outlineBase - y, xl, at.stripFar - y};
-    drawList(GL_LINE_STRIP, outline, 16);
+    sketch_.box(xl, at.stripFar - y, xr, at.boxFar - y);
+    sketch_.shape(GL_LINE_STRIP, {xl, at.stripFar - y, xr, at.stripFar - y, xr, at.outlineBase - y, xr - w / 3,
+                                  at.outlineBase - y, X, at.outlineTip - y, xl + w / 3, at.outlineBase - y, xl,
+                                  at.outlineBase - y, xl, at.stripFar - y});
     smallFont_.alignCentre();
     const float parameterY = above ? -float(integerPart(y + 46.0)) : -float(integerPart(y - 34.0));
     const float labelY = above ? -float(integerPart(y + 55.0)) : -float(integerPart(y - 25.0));
@@ -164,7 +162,7 @@ void eqscape::drawOptionBar() {
     smallFont_.alignCentre();
     const auto option = [&](float boxX, float labelX, OptionLook look, const char* text) {
         setDrawType(look.box);
-        drawBox(boxX - 30, 13, boxX + 30, 22);
+        sketch_.box(boxX - 30, 13, boxX + 30, 22);
         setDrawType(look.label);
         smallFont_.drawStrokeText(labelX, 15, text);
     };
@@ -191,7 +189,7 @@ void eqscape::drawOptionBar() {
 void eqscape::drawZoomButtons() {
     const float T = float(integerPart(viewHeight()));
     setDrawType(ButtonOff);
-    for (int32_t k = 0; k < 10; ++k) drawBox(24.0f + 22 * k, T - 23, 41.0f + 22 * k, T - 14);
+    for (int32_t k = 0; k < 10; ++k) sketch_.box(24.0f + 22 * k, T - 23, 41.0f + 22 * k, T - 14);
     setDrawType(TotalMagnitude);
     static constexpr const char* labels[10] = {"50", "100", "200", "400", "1k", "2k", "4k", "8k", "10k", "ALL"};
     static constexpr float x[10] = {33, 54, 76, 98, 121, 142, 164, 186, 208, 230};
@@ -202,7 +200,7 @@ void eqscape::drawRangeButtons() {
     const float W = viewWidth();
     const float T = float(integerPart(viewHeight()));
     setDrawType(ButtonOff);
-    for (int32_t k = 0; k < 10; ++k) drawBox(W - 41 - 22.0f * k, T - 23, W - 24 - 22.0f * k, T - 14);
+    for (int32_t k = 0; k < 10; ++k) sketch_.box(W - 41 - 22.0f * k, T - 23, W - 24 - 22.0f * k, T - 14);
     setDrawType(TotalMagnitude);
     static constexpr const char* labels[10] = {"30", "24", "21", "18", "12", "9", "6", "3", "2", "1"};
     static constexpr float x[10] = {33, 54, 76, 98, 121, 142, 164, 186, 208, 230};
@@ -212,8 +210,8 @@ void eqscape::drawRangeButtons() {
 void eqscape::drawCornerButtons() {
     const float W = viewWidth();
     setDrawType(ButtonOff);
-    drawBox(W - 41, 13, W - 24, 22);
-    drawBox(W - 63, 13, W - 46, 22);
+    sketch_.box(W - 41, 13, W - 24, 22);
+    sketch_.box(W - 63, 13, W - 46, 22);
     setDrawType(TotalMagnitude);
     smallFont_.drawStrokeText(W - 32, 15, "RGB");
     static constexpr const char* holdLabels[3] = {"RAW", "SM", "HO"};
@@ -237,8 +235,8 @@ void eqscape::drawReadout() {
     const float top = H - 23, bottom = H - 14, row = H - 21;
     smallFont_.alignCentre();
 
-    const auto leftBox = [&] { drawBox(m - 160, top, m - 35, bottom); };
-    const auto rightBox = [&] { drawBox(m + 35, top, m + 160, bottom); };
+    const auto leftBox = [&] { sketch_.box(m - 160, top, m - 35, bottom); };
+    const auto rightBox = [&] { sketch_.box(m + 35, top, m + 160, bottom); };
     Text text;
     const auto centreText = [&] {
         std::snprintf(text.c, sizeof text.c, "%i", integerPart(sampleRate_.value()));
@@ -262,12 +260,12 @@ void eqscape::drawReadout() {
         const float x0 = float(pointerX_) - (outer ? 3.0f : 2.0f);
         const float y0 = std::clamp(y, -100000.0f, 100000.0f) - (outer ? 3.0f : 2.0f);
         const float size = outer ? 7.0f : 5.0f;
-        drawBox(x0, y0, x0 + size, y0 + size);
+        sketch_.box(x0, y0, x0 + size, y0 + size);
     };
 
     const int32_t buttonCode = on ? ButtonOn : ButtonOff;
     setDrawType(buttonCode);
-    drawBox(m - 30, top, m + 30, bottom);
+    sketch_.box(m - 30, top, m + 30, bottom);
 
     const int32_t column = mouseColumn_;
     const float magA = valueAt(totals_.magnitudeA, totals_.magnitudeCountA, column);

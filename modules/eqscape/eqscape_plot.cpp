@@ -31,9 +31,9 @@ void eqscape::drawBackground() {
     glUniform1f(uniforms_.saturation, saturation_.value());
     glUniform1f(uniforms_.lightness, lightness_.value());
     setDrawType(Shade);
-    drawBox(marginX_, marginY_, W - marginX_, H - marginY_);
+    sketch_.box(marginX_, marginY_, W - marginX_, H - marginY_);
     setDrawType(BackgroundGlow);
-    drawBox(marginX_, marginY_, W - marginX_, H - marginY_);
+    sketch_.box(marginX_, marginY_, W - marginX_, H - marginY_);
 }
 
 void eqscape::drawTitle() {
@@ -51,7 +51,7 @@ void eqscape::drawTitle() {
         glUniform1f(uniforms_.lightness, 0.15f);
     }
     titleFont_.drawTextInColour(W / 2 - 20, H / 2 - 8, brandFirstWord, colour[0], colour[1], colour[2], colour[3]);
-    drawBox(W / 2 - 10, H / 2 - 70, W / 2 + 275, H / 2 + 50);
+    sketch_.box(W / 2 - 10, H / 2 - 70, W / 2 + 275, H / 2 + 50);
     titleItalicFont_.drawTextInColour(W / 2, H / 2 - 8, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
     subtitleFont_.drawTextInColour(W / 2 + 134, H / 2 + 50, "TEN BAND PARAMETRIC STEREO EQ", colour[0], colour[1],
                                    colour[2], colour[3]);
@@ -147,10 +147,10 @@ void eqscape::drawBorder() {
     const float W = viewWidth(), H = viewHeight();
     glLineWidth(2.0f);
     setDrawType(Shade);
-    drawBox(20, -H / 2, W - 20, -H / 2 + 10);
-    drawBox(20, H / 2 - 10, W - 20, H / 2);
-    drawBox(0, -H / 2, 20, H / 2);
-    drawBox(W - 20, -H / 2, W, H / 2);
+    sketch_.box(20, -H / 2, W - 20, -H / 2 + 10);
+    sketch_.box(20, H / 2 - 10, W - 20, H / 2);
+    sketch_.box(0, -H / 2, 20, H / 2);
+    sketch_.box(W - 20, -H / 2, W, H / 2);
 }
 
 bool eqscape::nodeCentre(const eq::EqBand& band, float& x, int32_t& y) const {

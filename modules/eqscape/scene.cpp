@@ -1,5 +1,6 @@
 #include "scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eq::scene {
@@ -16,9 +17,14 @@ void Uniforms::lookUp(GLuint program) {
     blend = glGetUniformLocation(program, "BLEND");
 }
 
-void drawBox(float x0, float y0, float x1, float y1) {
-    const float vertices[12] = {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1};
-    drawList(GL_TRIANGLES, vertices, 12);
+void Sketch::box(float x0, float y0, float x1, float y1) {
+    shape(GL_TRIANGLES, {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+}
+
+void Sketch::shape(GLenum mode, std::initializer_list<float> floats) {
+    const auto count = int32_t(std::min<size_t>(floats.size(), capacity));
+    std::copy_n(floats.begin(), count, vertices_.begin());
+    drawList(mode, vertices_.data(), count);
 }
 
 void drawList(GLenum mode, const float* vertices, int32_t floatCount) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/gl.h"
 
@@ -22,7 +23,9 @@ enum DrawType : int32_t {
     TotalMagnitude = 2,        // also the text of an option that is off, the decibel labels
     NodeRing = 10,
     TotalPhase = 11,
-    Shade = 12,                // first background pass, border mask, a node's inner disc, callout box, text of an option that is on
+    // First background pass, border mask, a node's inner disc, callout box,
+    // text of an option that is on.
+    Shade = 12,
     NodeCentre = 20,           // 20 + routing in SPLIT STEREO, 23 + routing in MID-SIDE
     Grid = 30,                 // grid and decibel lines
     Difference = 31,
@@ -39,9 +42,10 @@ enum DrawType : int32_t {
     PanelDimming = 4003,
 };
 
-// Total curves A and B when the channels differ, m = stereo mode.
-constexpr int32_t totalMagnitudeA(int32_t m) { return 1 + 2 * m; }
-constexpr int32_t totalPhaseA(int32_t m) { return 11 + 2 * m; }
+// Total curves A and B when the channels differ, m = stereo mode (1 or 2;
+// a mode the host made up keeps its codes within range).
+constexpr int32_t totalMagnitudeA(int32_t m) { return 1 + 2 * (m < 0 ? 0 : m > 1000 ? 1000 : m); }
+constexpr int32_t totalPhaseA(int32_t m) { return 11 + 2 * (m < 0 ? 0 : m > 1000 ? 1000 : m); }
 
 // "NODE" for everything that belongs to no band.
 inline constexpr int32_t noBand = 99;
@@ -54,8 +58,20 @@ struct Uniforms {
     void lookUp(GLuint program);
 };
 
-// An axis-aligned rectangle as two triangles.
-void drawBox(float x0, float y0, float x1, float y1);
+// The vertices of the small shapes the view makes as it draws (boxes, a
+// callout's pointer and outline). GL keeps the address of the last vertex
+// array after a draw, so they live in the editor, not on the stack.
+class Sketch {
+public:
+    static constexpr int32_t capacity = 16;  // floats
+    // An axis-aligned rectangle as two triangles.
+    void box(float x0, float y0, float x1, float y1);
+    // Up to `capacity` floats, one vertex per two.
+    void shape(GLenum mode, std::initializer_list<float> floats);
+
+private:
+    std::array<float, capacity> vertices_{};
+};
 // A list of (x, y) floats: `floatCount` / 2 vertices.
 void drawList(GLenum mode, const float* vertices, int32_t floatCount);
 // A regular n-gon of radius r around (x, y), from (x + r, y), filled

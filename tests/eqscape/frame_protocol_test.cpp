@@ -71,7 +71,8 @@ TEST_F(EditorView, AFrameSetsTheElementCodesInPaintersOrder) {
     const auto fill = frameWrites(recorder, "FILLALPHA");
     ASSERT_EQ(fill.size(), 11u);
     EXPECT_EQ(fill.front(), std::to_string(0.1f)) << "each frame starts from 0.1";
-    EXPECT_EQ(frameWrites(recorder, "BLEND"), (std::vector<std::string>{"1", "0"})) << "the theme's, then 0 for the nodes";
+    EXPECT_EQ(frameWrites(recorder, "BLEND"), (std::vector<std::string>{"1", "0"}))
+        << "the theme's, then 0 for the nodes";
     EXPECT_EQ(frameWrites(recorder, "HUE"), (std::vector<std::string>{std::to_string(0.25f)}));
     const auto node = frameWrites(recorder, "NODE");
     ASSERT_FALSE(node.empty());

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
 
 #include "host/dsp_instance.h"
 #include "host/gui_instance.h"
@@ -27,8 +28,11 @@ int main(int argc, char** argv) {
     constexpr int32_t feedFirstIn = 3, feedSecondIn = 4, feedSpectrum = 8;
     host::DspOptions options;
     options.sampleRate = rate;
-    auto feed = host::DspInstance::create(host::Library::open(plugins / ("fftfeed" SUITE_PLUGIN_SUFFIX)), "fftfeed", options);
-    auto gui = host::GuiInstance::create(host::Library::open(plugins / ("eqscape" SUITE_PLUGIN_SUFFIX)), "MY_eqscape");
+    const auto library = [&](const char* name) {
+        return host::Library::open(plugins / (name + std::string(SUITE_PLUGIN_SUFFIX)));
+    };
+    auto feed = host::DspInstance::create(library("fftfeed"), "fftfeed", options);
+    auto gui = host::GuiInstance::create(library("eqscape"), "MY_eqscape");
     showcase::apply(*gui);
     host::View view(*gui, 900, 400);
 
