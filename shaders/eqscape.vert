@@ -67,7 +67,9 @@ vec4 elementColour(float up, float level) {
     vec3 A = themed(midSide ? vec3(0.40, 0.65, 1.0) : vec3(0.54, 0.70, 1.0));
     vec3 B = themed(midSide ? vec3(0.80, 0.50, 1.0) : vec3(0.06, 0.70, 1.0));
     vec3 paper = vec3(clamp(0.93 - max(LIGHTNESS, 0.0) * 0.2, 0.0, 1.0));
-    vec3 bandColour = band ? themed(bandHsv(NODE)) : paper;
+    // Paler band colours are also darker, so that a light text stays
+    // readable on a band-coloured strip.
+    vec3 bandColour = band ? themed(bandHsv(NODE) * vec3(1.0, 1.0, 0.6 + 0.4 * saturation())) : paper;
     // The plot's ground: deep blue-grey (in MONOCHROME a dark shade of its
     // hue), brighter in light themes.
     float groundHue = MONOCHROME == 1 ? HUE + 0.02 : 0.60 + HUE;
