@@ -54,6 +54,41 @@ inline int distance(Pixel a, Pixel b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
+// A node's centre dot: alike within 3 pixels of (x, y), brighter than the
+// plot, and unlike the ring around it.
+inline ::testing::AssertionResult dotAt(const platform::Frame& f, double x, double y) {
+    const int cx = int(std::floor(x)), cy = std::max(0, int(std::floor(y)));
+    const Pixel c = f.at(cx, cy);
+    if (brightness(c) < 150) return ::testing::AssertionFailure() << "no bright dot at (" << cx << ", " << cy << ")";
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            if (dx * dx + dy * dy > 9 || cy + dy < 0 || cy + dy >= height) continue;
+            if (distance(f.at(cx + dx, cy + dy), c) > 12)
+                return ::testing::AssertionFailure() << "the dot at (" << cx << ", " << cy << ") is not whole at ("
+                                                     << cx + dx << ", " << cy + dy << ")";
+        }
+    int ringLike = 0;
+    for (const auto& [dx, dy] : {std::pair{6, 0}, {-6, 0}, {0, 6}, {0, -6}})
+        if (cy + dy >= 0 && distance(f.at(cx + dx, cy + dy), c) > 20) ++ringLike;
+    if (ringLike < 2) return ::testing::AssertionFailure() << "no ring around (" << cx << ", " << cy << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// A faint line through row y (or column x) stands out from the rows (or
+// columns) `gap` away on both sides.
+inline bool rowLine(const platform::Frame& f, int x, double y, int gap) {
+    const int r = int(std::floor(y));
+    int line = 0;
+    for (int d = -1; d <= 1; ++d) line = std::max(line, brightness(f.at(x, r + d)));
+    return line >= brightness(f.at(x, r - gap)) + 3 && line >= brightness(f.at(x, r + gap)) + 3;
+}
+inline bool columnLine(const platform::Frame& f, double x, int y, int gap) {
+    const int c = int(std::floor(x));
+    int line = 0;
+    for (int d = -1; d <= 1; ++d) line = std::max(line, brightness(f.at(c + d, y)));
+    return line >= brightness(f.at(c - gap, y)) + 3 && line >= brightness(f.at(c + gap, y)) + 3;
+}
+
 class EditorView : public ::testing::Test {
 protected:
     void SetUp() override {
