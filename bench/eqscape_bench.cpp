@@ -60,7 +60,7 @@ void analyserBlob(benchmark::State& state) {
     auto curves = std::make_unique<eq::SpectrumCurves>();
     eq::rebuildAnalyserAxis(*curves, rate);
     std::vector<uint8_t> blob(2060);
-    const int32_t header[3] = {eq::spectrumMagic, 0, 512};
+    const int32_t header[3] = {spectrum_blob::magic, 0, 512};
     std::memcpy(blob.data(), header, 12);
     for (size_t i = 12; i < blob.size(); ++i) blob[i] = uint8_t(i * 37 % 200);
     int32_t channel = 0;

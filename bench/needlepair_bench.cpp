@@ -5,21 +5,16 @@
 // ("draw_calls" and "allocations" per frame).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include "allocation_counter.h"
-#include "gl_recorder.h"
+#include "frame_cpu_side.h"
 #include "host/gui_instance.h"
 #include "host/library.h"
 #include "host/view.h"
 
 namespace {
-
-using testing_support::GlCall;
 
 // Mesa keeps no shader cache between runs, so every run compiles alike.
 const bool shaderCacheOff = setenv("MESA_SHADER_CACHE_DISABLE", "true", 1) == 0;
@@ -47,26 +42,7 @@ BENCHMARK(paintTheMeter)->Unit(benchmark::kMicrosecond);
 
 void cpuSideOfAFrame(benchmark::State& state) {
     Meter meter;
-    testing_support::AllocationCounter counter;
-    testing_support::GlRecorder recorder(&counter);
-    int64_t draws = 0, allocations = 0;
-    for (auto _ : state) {
-        recorder.clear();
-        meter.view.paint();
-        const auto& calls = recorder.calls();
-        const auto clear = std::find_if(calls.begin(), calls.end(), [](const GlCall& c) { return c.kind == GlCall::Kind::Clear; });
-        const auto last = std::find_if(calls.rbegin(), calls.rend(), [](const GlCall& c) { return c.kind == GlCall::Kind::DrawArrays; });
-        if (clear == calls.end() || last == calls.rend()) {
-            state.SkipWithError("the frame made no clear or no draw");
-            break;
-        }
-        draws += std::count_if(clear, calls.end(), [](const GlCall& c) { return c.kind == GlCall::Kind::DrawArrays; });
-        allocations += last->allocations - clear->allocations;
-        state.SetIterationTime(std::chrono::duration<double>(last->returned - clear->returned).count());
-    }
-    const double frames = double(std::max<int64_t>(state.iterations(), 1));
-    state.counters["draw_calls"] = double(draws) / frames;
-    state.counters["allocations"] = double(allocations) / frames;
+    bench_support::measureFrameCpuSide(state, [&] { meter.view.paint(); });
 }
 BENCHMARK(cpuSideOfAFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

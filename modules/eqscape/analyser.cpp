@@ -9,12 +9,6 @@ namespace {
 
 constexpr float smoothingScale = 0.11111111f;
 
-int32_t readWord(const uint8_t* at) {
-    uint32_t word;
-    std::memcpy(&word, at, 4);  // the blob is little-endian, as is every target
-    return int32_t(word);
-}
-
 // The integer part of a host sample rate, 0 when it has none that fits.
 int64_t wholeRate(float sampleRate) {
     if (!(std::fabs(sampleRate) < 2147483648.0f)) return 0;  // NaN and huge rates
@@ -41,17 +35,19 @@ void rebuildAnalyserAxis(SpectrumCurves& curves, float sampleRate) {
 }
 
 bool applySpectrumBlob(SpectrumCurves& curves, const uint8_t* bytes, int32_t size, int32_t holdMode) {
-    if (bytes == nullptr || size < spectrumHeaderBytes || readWord(bytes) != spectrumMagic) return false;
-    const int32_t channel = readWord(bytes + 4);
-    const int32_t claimed = readWord(bytes + 8);
-    const int32_t carried = (size - spectrumHeaderBytes) / 4;
+    namespace blob = spectrum_blob;
+    if (bytes == nullptr || size < blob::headerBytes || blob::readWord(bytes + blob::magicOffset) != blob::magic)
+        return false;
+    const int32_t channel = blob::readWord(bytes + blob::channelOffset);
+    const int32_t claimed = blob::readWord(bytes + blob::wordCountOffset);
+    const int32_t carried = (size - blob::headerBytes) / 4;
     const int32_t words = std::max(0, std::min({claimed, carried, spectrumWordCapacity}));
-    const uint8_t* levels = bytes + spectrumHeaderBytes;
+    const uint8_t* levels = bytes + blob::headerBytes;
 
     for (int32_t i = 0; i < words; ++i) {
         for (int32_t j = 0; j < 4; ++j) {
             const size_t p = size_t(4 * i + j + 1);
-            const float level = float(levels[4 * i + j]) * -0.25f;
+            const float level = float(levels[4 * i + j]) * blob::decibelsPerStep;
             if (channel == 0) {
                 float& y = curves.input[p].y;
                 if (holdMode == FallingPeak) y = std::max(level, y - 2.0f);

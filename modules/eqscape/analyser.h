@@ -1,22 +1,20 @@
 // The analyser's spectrum curves, decoded from the spectrum blobs fftfeed
-// sends: magic 329544, channel number, word count, then level words of four
-// level bytes each (least significant first), a byte b meaning -b/4 dB.
-// Byte j of word i is curve point 4i + j + 1; point n (1..2046) is FFT bin
-// n + 1 of 4096, placed on a fixed axis 900 units wide.
+// sends (fftfeed/spectrum_blob_layout.h). Byte j of level word i is curve
+// point 4i + j + 1; point n (1..2046) is FFT bin n + 1 of 4096, placed on a
+// fixed axis 900 units wide.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "eq_band.h"
+#include "fftfeed/spectrum_blob_layout.h"
 
 namespace eq {
 
 inline constexpr int32_t spectrumCapacity = 10000;
-inline constexpr int32_t spectrumMagic = 329544;
-inline constexpr int32_t spectrumHeaderBytes = 12;
 // Level words the curves take: points 1..2048.
-inline constexpr int32_t spectrumWordCapacity = 512;
+inline constexpr int32_t spectrumWordCapacity = spectrum_blob::levelWords;
 inline constexpr int32_t spectrumAxisPoints = 2046;
 inline constexpr int32_t spectrumDrawCount = 7792;
 inline constexpr float emptyLevel = -200.0f;

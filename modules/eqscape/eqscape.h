@@ -11,6 +11,10 @@
 //
 // The object holds everything by value (several megabytes), so the factory
 // makes it on the heap.
+//
+// Files by concern: eqscape_pins.cpp (pins and handlers), eqscape_view.cpp
+// (the view's life and the frame's order), eqscape_plot.cpp (the plot's
+// elements), eqscape_labels.cpp (labels, callouts, buttons and readout).
 #pragma once
 
 #include <array>
@@ -20,15 +24,15 @@
 #include "analyser.h"
 #include "eq_band.h"
 #include "eqscape_pins.h"
-#include "mp/gui_windows_gfx_base.h"
+#include "fontel/font.h"
+#include "scene.h"
 #include "totals.h"
+#include "vitrel/gl_view.h"
+#include "vitrel/shader.h"
 
-class eqscape final : public mp::SeGuiWindowsGfxBase {
+class eqscape final : public VitrelView {
 public:
     explicit eqscape(mp::IMpUnknown* host);
-
-    int32_t MP_STDCALL createChildWindow(void* parentWindow, void** window) override;
-    int32_t MP_STDCALL destroyChildWindow() override;
 
     // The model as the view reads it.
     const eq::Bands& bands() const { return bands_; }
@@ -43,9 +47,14 @@ public:
     // The size the view is laid out for.
     static constexpr int32_t naturalWidth = 900;
     static constexpr int32_t naturalHeight = 400;
+    // The brand mark: its second word is drawn in italics after the first.
+    static constexpr const char* brandFirstWord = "ZOLT";
+    static constexpr const char* brandSecondWord = "ARC";
+
+    // What a drag moves (set by the mouse; none while nothing is dragged).
+    enum DragMode : int32_t { DragNone = -1, DragNode = 1, DragBandwidth = 2, DragRangeZoom = 10, DragPan = 11 };
 
 protected:
-    int32_t onPaint(HDC deviceContext) override;
     int32_t onTimer() override;
     // Reserved; not otherwise used.
     virtual int32_t spareOperation() { return 0; }
@@ -101,10 +110,50 @@ private:
     enum class SelParameter { Frequency, Bandwidth, Gain };
     void onSelParameter(SelParameter parameter);
 
-    void repaint();
+    void repaint() { requestRepaint(); }
     void startRepairTimer();
+
+    // The view (eqscape_view.cpp): set-up of one opening, one frame.
+    void viewOpened(int width, int height) override;
+    void paintView() override { drawFrame(); }
     void viewSetUp(int32_t width, int32_t height);
+    VitrelProgram loadProgram(const char* vertexFile, const char* fragmentFile);
+    void loadFonts(int32_t width, int32_t height);
+    void buildGridStrip(float w, float h);
+    void buildDbStrip(float w);
     void drawFrame();
+    // The plot (eqscape_plot.cpp).
+    void drawBackground();
+    void drawTitle();
+    void drawDbLines();
+    void drawAnalyser();
+    void drawDifference();
+    void drawBandCurves(bool withTotals);
+    void drawTotals();
+    void drawBorder();
+    void drawNodes();
+    // Labels and controls (eqscape_labels.cpp).
+    void drawDbScale();
+    void drawFrequencyScale();
+    void drawNodeInfo(int32_t k, float x, int32_t y);
+    void drawOptionBar();
+    void drawZoomButtons();
+    void drawRangeButtons();
+    void drawCornerButtons();
+    void drawVersion();
+    void drawReadout();
+
+    // Uniform writes.
+    void setDrawType(int32_t code) { glUniform1i(uniforms_.drawType, code); }
+    void setNode(int32_t node) { glUniform1i(uniforms_.node, node); }
+    // Values the frame may draw with, whatever the host delivered.
+    float plotRange() const;       // currentRange
+    float labelRange() const;      // dbRange
+    float plotZoom() const;
+    float plotPan() const;
+    // A node's centre in pixels from the vertical centre (X, -Y); false when
+    // the band's values place it nowhere.
+    bool nodeCentre(const eq::EqBand& band, float& x, int32_t& y) const;
 
     // Pins.
     mp::MpGuiPin<float> sampleRate_;
@@ -132,13 +181,10 @@ private:
     eq::SpectrumCurves spectra_;
 
     // Editor state.
-    float viewWidth_ = 0.0f;
-    float viewHeight_ = 0.0f;
-    uint8_t viewIsOpen_ = 0;
     int32_t bandCount_ = eq::bandCount;
     int32_t selectedBand_ = 0;
     int32_t draggedBand_ = -1;
-    int32_t dragMode_ = -1;  // -1 none, 1 node, 2 bandwidth, 10 range and zoom, 11 pan
+    int32_t dragMode_ = DragNone;
     uint8_t publishLock_ = 0;
     int32_t editLinkCount_ = 0;
     uint8_t rangeEchoSkip_ = 0;
@@ -148,7 +194,25 @@ private:
     // Band indices in drawing order: [0] by gain magnitude, [1] the selected band last.
     std::array<std::array<int32_t, eq::bandCount>, 2> drawOrder_{};
 
+    // Set by the mouse: the pointer's x in view pixels, and the frequency and
+    // curve column under it (the readout reads the totals there; -1 before
+    // the pointer has been over the view).
+    int32_t pointerX_ = 0;
+    float mouseFrequency_ = 0.0f;
+    int32_t mouseColumn_ = -1;
+
     // The view.
-    int viewSlot_ = -1;
-    HWND viewParent_ = nullptr;
+    VitrelProgram sceneProgram_, textProgram_;
+    eq::scene::Uniforms uniforms_;
+    eq::scene::Sketch sketch_;
+    float marginX_ = 0.0f;
+    float marginY_ = 0.0f;
+    static constexpr int32_t stripCapacity = 2000;
+    std::array<float, stripCapacity> gridStrip_{};
+    int32_t gridStripCount_ = 0;
+    std::array<float, stripCapacity> dbStrip_{};
+    int32_t dbStripCount_ = 0;
+    float vScale_ = 1.0f;
+    float panShift_ = 0.0f;
+    FontelFont smallFont_, titleFont_, titleItalicFont_, subtitleFont_, nodeFont_, panelFont_, panelItalicFont_;
 };

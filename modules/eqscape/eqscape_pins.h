@@ -1,7 +1,10 @@
 // The editor's 159 GUI pins by index, as the host's description lists them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "mp/pin_table.h"
 
 namespace eq::pins {
 
@@ -60,5 +63,79 @@ enum BandPin : int32_t {
 };
 
 constexpr int32_t band(int32_t k, BandPin pin) { return bandFirst + pinsPerBand * k + pin; }
+
+// The selected-band type code (pin selTypeCode): LOW PASS and HIGH PASS by
+// order, then the other types.
+enum TypeCode : int32_t {
+    lowPass1 = 0,
+    lowPass3 = 2,
+    highPass1 = 3,
+    highPass3 = 5,
+    bandPassCode = 6,
+    notchCode = 7,
+    peakCode = 8,
+    lowShelfCode = 9,
+    highShelfCode = 10,
+};
+
+// The pin table as the description file lists it. Band k's pins are named
+// "band<k + 1>" followed by the name of their place in the group, all in and
+// out.
+using mp::PinDeclaration;
+using enum mp::MpDataType;
+using enum mp::PinFlow;
+
+inline constexpr std::array<PinDeclaration, pinsPerBand> bandPinTable{{
+    {frequency, "Frequency", MP_TYPE_FLOAT, InOut}, {bandwidth, "Bandwidth", MP_TYPE_FLOAT, InOut},
+    {gain, "Gain", MP_TYPE_FLOAT, InOut},           {type, "Type", MP_TYPE_INT, InOut},
+    {spareFirst, "Spare1", MP_TYPE_FLOAT, InOut},   {spareFirst + 1, "Spare2", MP_TYPE_FLOAT, InOut},
+    {spareFirst + 2, "Spare3", MP_TYPE_FLOAT, InOut}, {spareFirst + 3, "Spare4", MP_TYPE_FLOAT, InOut},
+    {spareLast, "Spare5", MP_TYPE_FLOAT, InOut},    {routing, "Routing", MP_TYPE_INT, InOut},
+    {order, "Order", MP_TYPE_INT, InOut},           {active, "Active", MP_TYPE_INT, InOut},
+}};
+
+// Every pin outside the band groups.
+inline constexpr std::array<PinDeclaration, 39> globalPinTable{{
+    {sampleRate, "sampleRate", MP_TYPE_FLOAT, In},
+    {stereoMode, "stereoMode", MP_TYPE_INT, InOut},
+    {dbRange, "dbRange", MP_TYPE_FLOAT, InOut},
+    {zoom, "zoom", MP_TYPE_FLOAT, InOut},
+    {pan, "pan", MP_TYPE_FLOAT, InOut},
+    {unusedFirst, "unused125", MP_TYPE_FLOAT, In},
+    {unusedFirst + 1, "unused126", MP_TYPE_FLOAT, In},
+    {unusedFirst + 2, "unused127", MP_TYPE_FLOAT, In},
+    {unusedFirst + 3, "unused128", MP_TYPE_FLOAT, In},
+    {unusedLast, "unused129", MP_TYPE_FLOAT, In},
+    {hue, "hue", MP_TYPE_FLOAT, InOut},
+    {saturation, "saturation", MP_TYPE_FLOAT, InOut},
+    {lightness, "lightness", MP_TYPE_FLOAT, InOut},
+    {nodeInfo, "nodeInfo", MP_TYPE_INT, InOut},
+    {showPhase, "showPhase", MP_TYPE_INT, InOut},
+    {selFrequency, "selFrequency", MP_TYPE_FLOAT, InOut},
+    {selBandwidth, "selBandwidth", MP_TYPE_FLOAT, InOut},
+    {selGain, "selGain", MP_TYPE_FLOAT, InOut},
+    {selTypeCode, "selTypeCode", MP_TYPE_INT, InOut},
+    {selRouting, "selRouting", MP_TYPE_INT, InOut},
+    {selActive, "selActive", MP_TYPE_INT, InOut},
+    {selBand, "selBand", MP_TYPE_INT, InOut},
+    {viewOpen, "viewOpen", MP_TYPE_INT, Out},
+    {viewWidthOut, "viewWidthOut", MP_TYPE_INT, Out},
+    {spectrum, "spectrum", MP_TYPE_BLOB, In},
+    {editLink, "editLink", MP_TYPE_BOOL, In},
+    {analyser, "analyser", MP_TYPE_INT, InOut},
+    {titleFade, "titleFade", MP_TYPE_FLOAT, In},
+    {unused148, "unused148", MP_TYPE_FLOAT, In},
+    {sampling, "sampling", MP_TYPE_INT, InOut},
+    {readout, "readout", MP_TYPE_INT, InOut},
+    {noGain, "noGain", MP_TYPE_BOOL, Out},
+    {fixedBandwidth, "fixedBandwidth", MP_TYPE_BOOL, Out},
+    {trueStereo, "trueStereo", MP_TYPE_BOOL, Out},
+    {gainLimit, "gainLimit", MP_TYPE_FLOAT, InOut},
+    {fillAlpha, "fillAlpha", MP_TYPE_FLOAT, InOut},
+    {multi, "multi", MP_TYPE_INT, InOut},
+    {blend, "blend", MP_TYPE_INT, InOut},
+    {analyserHold, "analyserHold", MP_TYPE_INT, InOut},
+}};
+static_assert(globalPinTable.size() + pinsPerBand * 10 == count);
 
 }  // namespace eq::pins

@@ -1,13 +1,7 @@
 // fftfeed: analyses its two audio inputs in turn, one 4096-point spectrum
 // every 25 ms of audio, and sends each as a spectrum blob on its blob output.
 //
-// Spectrum blob (2060 bytes, little-endian):
-//   offset 0   int32   magic 329544 (0x00050748)
-//   offset 4   int32   channel: 0 = first audio input, 1 = second
-//   offset 8   int32   number of 32-bit words of level data that follow: 512
-//   offset 12  uint8[2048] level bytes: byte k (0..2045) is the level of bin
-//              k + 2, covering (k + 2) * sampleRate / 4096 Hz; a receiver reads
-//              byte b as -b / 4 dB. Bytes 2046 and 2047 carry no bin and are 0.
+// The spectrum blob's layout: fftfeed/spectrum_blob_layout.h.
 //
 // Timing: samples are captured only while the next analysis is of the first
 // input (phase 0); the analysis runs at the end of the processing call after
@@ -31,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "fftfeed/spectrum_blob_layout.h"
 #include "mp/dsp_base.h"
 #include "mp/factory.h"
 #include "real_fft.h"
@@ -43,11 +38,9 @@ constexpr int32_t fftSize = spectrum::RealFft4096::size;
 constexpr int32_t ringCapacity = 96000;
 constexpr int32_t longestHop = ringCapacity / 2;
 constexpr int32_t windowCapacity = 16384;
-constexpr int32_t levelBytesSent = 2046;  // bins 2..2047
-constexpr int32_t levelWords = fftSize / 8;
-constexpr int32_t blobHeaderSize = 12;
-constexpr int32_t blobSize = blobHeaderSize + 4 * levelWords;
-constexpr int32_t blobMagic = 329544;
+constexpr int32_t levelBytesSent = spectrum_blob::binsSent;
+constexpr int32_t blobSize = spectrum_blob::size;
+static_assert(fftSize == spectrum_blob::fftSize);
 constexpr float pi = 3.14159265358979f;
 
 // A hop of 25 ms, formed in double precision and truncated; 0 where no whole
@@ -57,11 +50,6 @@ int32_t hopFor(float sampleRate) {
     if (!(product >= 1.0)) return 0;
     if (product >= double(longestHop)) return longestHop;
     return static_cast<int32_t>(product);
-}
-
-void storeLittleEndian(uint8_t* at, int32_t value) {
-    const auto bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
 // Samples written in storage order at a write index that wraps at `length`.
@@ -157,13 +145,13 @@ private:
         fft_.transform(frame_.data());
         spectrum::binMagnitudes(frame_.data(), magnitudes_.data());
 
-        uint8_t* levels = record_.data() + blobHeaderSize;
-        spectrum::levelBytes(magnitudes_.data() + 2, levelBytesSent, levelOffset_, levels);
+        uint8_t* levels = record_.data() + spectrum_blob::headerBytes;
+        spectrum::levelBytes(magnitudes_.data() + spectrum_blob::firstBin, levelBytesSent, levelOffset_, levels);
         levels[levelBytesSent] = 0;
         levels[levelBytesSent + 1] = 0;
-        storeLittleEndian(record_.data(), blobMagic);
-        storeLittleEndian(record_.data() + 4, phase_);
-        storeLittleEndian(record_.data() + 8, levelWords);
+        spectrum_blob::writeWord(record_.data() + spectrum_blob::magicOffset, spectrum_blob::magic);
+        spectrum_blob::writeWord(record_.data() + spectrum_blob::channelOffset, phase_);
+        spectrum_blob::writeWord(record_.data() + spectrum_blob::wordCountOffset, spectrum_blob::levelWords);
 
         sampleCounter_ = 0;
         spectrumOut_.storeBytes(blobSize, record_.data());

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "mp/factory.h"
-#include "mp/module_instance.h"
 #include "vitrel/shader.h"
 #include "vitrel/window.h"
 
@@ -27,79 +26,26 @@ constexpr GLsizei barVertexCount = 40;
 
 }  // namespace
 
-needlepair::needlepair(mp::IMpUnknown* host) : SeGuiWindowsGfxBase(host) {
-    leftLevel.registerPin(this, leftLevelPin, &needlepair::requestRepaint);
-    rightLevel.registerPin(this, rightLevelPin, &needlepair::requestRepaint);
-    hue.registerPin(this, huePin, &needlepair::requestRepaint);
-    saturation.registerPin(this, saturationPin, &needlepair::requestRepaint);
-    lightness.registerPin(this, lightnessPin, &needlepair::requestRepaint);
-    mode.registerPin(this, modePin, &needlepair::requestRepaint);
-    monochrome.registerPin(this, monochromePin, &needlepair::requestRepaint);
-    blend.registerPin(this, blendPin, &needlepair::requestRepaint);
+needlepair::needlepair(mp::IMpUnknown* host) : VitrelView(host) {
+    leftLevel.registerPin(this, leftLevelPin, &needlepair::onPinChanged);
+    rightLevel.registerPin(this, rightLevelPin, &needlepair::onPinChanged);
+    hue.registerPin(this, huePin, &needlepair::onPinChanged);
+    saturation.registerPin(this, saturationPin, &needlepair::onPinChanged);
+    lightness.registerPin(this, lightnessPin, &needlepair::onPinChanged);
+    mode.registerPin(this, modePin, &needlepair::onPinChanged);
+    monochrome.registerPin(this, monochromePin, &needlepair::onPinChanged);
+    blend.registerPin(this, blendPin, &needlepair::onPinChanged);
 }
 
-int32_t needlepair::createChildWindow(void* parentWindow, void** window) {
-    // One view per object: asked again while it is open, the module answers
-    // with the view it has rather than leaving a window and a slot behind.
-    if (windowHandle() != nullptr) {
-        if (window != nullptr) *window = windowHandle();
-        return mp::MP_OK;
-    }
-    registerWindowClassOnce();
-    if (window != nullptr) *window = nullptr;
-
-    const mp::MpRect& r = windowRect();
-    const int width = windowWidth();
-    const int height = windowHeight();
-    HWND made = vitrelCreateWindow(static_cast<HWND>(parentWindow), r.left, r.top, width, height);
-    if (made == nullptr) return mp::MP_OK;
-
-    setWindowHandle(made);
-    if (window != nullptr) *window = made;
-    viewSlot = vitrelCurrentSlot();
-    viewWidth = static_cast<float>(width);
-    viewHeight = static_cast<float>(height);
-    SetWindowLongPtrW(made, GWLP_USERDATA, userDataValue());
-    meterSetUp(width, height);
-    ShowWindow(made, SW_SHOWNORMAL);
-    UpdateWindow(made);
-    return mp::MP_OK;
-}
-
-int32_t needlepair::destroyChildWindow() {
-    if (windowHandle() == nullptr) return mp::MP_OK;
-    vitrelDestroyWindow(viewSlot);
-    setWindowHandle(nullptr);
-    return mp::MP_OK;
-}
-
-int32_t needlepair::onPaint(HDC deviceContext) {
-    takeViewSize();
-    vitrelBeginPaint(viewSlot);
-    drawMeterFrame();
-    SwapBuffers(deviceContext);
-    vitrelEndPaint();
-    return 0;
-}
-
-void needlepair::requestRepaint() {
-    if (windowHandle() != nullptr) InvalidateRgn(windowHandle(), nullptr, TRUE);
-}
-
-void needlepair::takeViewSize() {
-    viewWidth = static_cast<float>(windowWidth());
-    viewHeight = static_cast<float>(windowHeight());
-}
-
-void needlepair::meterSetUp(int width, int height) {
+void needlepair::viewOpened(int width, int height) {
     vitrelPerspective(width, height == 0 ? 1 : height);
     vitrelDefaultState();
 
     const std::wstring fragmentPath = vitrelModuleFilePath("needlepair.frag");
     const std::wstring vertexPath = vitrelModuleFilePath("needlepair.vert");
-    meterVertexShader = vitrelCompileVertexShader(vertexPath.c_str(), viewSlot);
-    meterFragmentShader = vitrelCompileFragmentShader(fragmentPath.c_str(), viewSlot);
-    meterProgram = vitrelLinkProgram(viewSlot);
+    meterVertexShader = vitrelCompileVertexShader(vertexPath.c_str(), viewSlot());
+    meterFragmentShader = vitrelCompileFragmentShader(fragmentPath.c_str(), viewSlot());
+    meterProgram = vitrelLinkProgram(viewSlot());
     glUseProgram(meterProgram);
 
     uniforms.height = glGetUniformLocation(meterProgram, "height");
@@ -117,7 +63,7 @@ void needlepair::meterSetUp(int width, int height) {
     glUseProgram(meterProgram);
 
     // Two halves with a gap of 2 pixels at the centre.
-    const float w = viewWidth, h = viewHeight;
+    const float w = viewWidth(), h = viewHeight();
     const float quads[16] = {0,         0, w / 2 - 1, 0, w / 2 - 1, h, 0,         h,
                              w / 2 + 1, 0, w,         0, w,         h, w / 2 + 1, h};
     std::copy(std::begin(quads), std::end(quads), backgroundQuads);
@@ -125,8 +71,8 @@ void needlepair::meterSetUp(int width, int height) {
 }
 
 void needlepair::fillSegmentQuads(float x0, float x1, float level) {
-    const float step = viewHeight * level * 0.1f;
-    float y = viewHeight;
+    const float step = viewHeight() * level * 0.1f;
+    float y = viewHeight();
     for (int i = 0; i < 10; ++i) {
         const float next = y - step;
         float* quad = segmentQuads + 8 * i;
@@ -138,8 +84,8 @@ void needlepair::fillSegmentQuads(float x0, float x1, float level) {
     }
 }
 
-void needlepair::drawMeterFrame() {
-    const float w = viewWidth, h = viewHeight;
+void needlepair::paintView() {
+    const float w = viewWidth(), h = viewHeight();
     const float left = drawableLevel(leftLevel.value());
     const float right = drawableLevel(rightLevel.value());
 

@@ -11,26 +11,33 @@
 // Everything runs on the host's user-interface thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-#include "mp/gui_windows_gfx_base.h"
+#include "mp/pin_table.h"
 #include "platform/gl.h"
+#include "vitrel/gl_view.h"
 
-class needlepair final : public mp::SeGuiWindowsGfxBase {
+class needlepair final : public VitrelView {
 public:
     // Registers the eight pins in index order (each starts at 0).
     explicit needlepair(mp::IMpUnknown* host);
 
-    // Opens the view with its own GL context and meter program; without a
-    // window (creation failed) the module stays without a view. Both return 0.
-    int32_t MP_STDCALL createChildWindow(void* parentWindow, void** window) override;
-    int32_t MP_STDCALL destroyChildWindow() override;
-
     // Pin indices.
     enum Pin : int32_t { leftLevelPin, rightLevelPin, huePin, saturationPin, lightnessPin, modePin, monochromePin, blendPin };
+    // The pin table as the description file lists it.
+    static constexpr std::array<mp::PinDeclaration, 8> pinTable{{
+        {leftLevelPin, "Left Level", mp::MP_TYPE_FLOAT, mp::PinFlow::In},
+        {rightLevelPin, "Right Level", mp::MP_TYPE_FLOAT, mp::PinFlow::In},
+        {huePin, "Hue", mp::MP_TYPE_FLOAT, mp::PinFlow::In},
+        {saturationPin, "Saturation", mp::MP_TYPE_FLOAT, mp::PinFlow::In},
+        {lightnessPin, "Lightness", mp::MP_TYPE_FLOAT, mp::PinFlow::In},
+        {modePin, "Mode", mp::MP_TYPE_INT, mp::PinFlow::In},
+        {monochromePin, "Monochrome", mp::MP_TYPE_INT, mp::PinFlow::In},
+        {blendPin, "Blend", mp::MP_TYPE_INT, mp::PinFlow::In},
+    }};
 
 protected:
-    int32_t onPaint(HDC deviceContext) override;
     int32_t onLButtonDown(WPARAM, int32_t, int32_t) override { return 0; }
     int32_t onLButtonUp(WPARAM, int32_t, int32_t) override { return 0; }
     int32_t onMouseMove(WPARAM, int32_t, int32_t) override { return 0; }
@@ -38,13 +45,11 @@ protected:
 private:
     // GL set-up of one opening, with the new context current: projection and
     // fixed state, the meter program and its uniforms, the background quads.
-    void meterSetUp(int width, int height);
+    void viewOpened(int width, int height) override;
     // One frame, between vitrelBeginPaint and SwapBuffers.
-    void drawMeterFrame();
+    void paintView() override;
     // The pins' handler: a repaint of the whole view, if there is one.
-    void requestRepaint();
-    // viewWidth and viewHeight from the module's rectangle.
-    void takeViewSize();
+    void onPinChanged() { requestRepaint(); }
     // Ten quads of a bar from the bottom edge up to `level` (a fraction of the
     // view height) between x0 and x1, into segmentQuads.
     void fillSegmentQuads(float x0, float x1, float level);
@@ -58,9 +63,6 @@ private:
     mp::MpGuiPin<int32_t> monochrome;
     mp::MpGuiPin<int32_t> blend;
 
-    int viewSlot = -1;     // the window slot of the open view
-    float viewWidth = 0;   // the module's rectangle: set at opening and at every paint
-    float viewHeight = 0;
     GLuint meterProgram = 0;
     GLuint meterVertexShader = 0;
     GLuint meterFragmentShader = 0;

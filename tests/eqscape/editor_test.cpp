@@ -3,16 +3,19 @@
 // read in place (as its view reads it) where no pin shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "eqscape.h"
 #include "host/gui_instance.h"
 #include "host/view.h"
 #include "platform/control.h"
+#include "pin_table_check.h"
 #include "plugins.h"
 
 namespace {
@@ -468,6 +471,24 @@ TEST_F(Editor, AnEchoingHostChangesNothingTheGuardsProtect) {
     EXPECT_EQ(frequency, 1234.0);
     EXPECT_EQ(bandwidth, 2.5);
     EXPECT_EQ(gain, 10.0);
+}
+
+TEST(EditorPins, TheDescriptionListsThePinTable) {
+    std::vector<mp::PinDeclaration> table(pins::globalPinTable.begin(), pins::globalPinTable.end());
+    std::vector<std::string> names;
+    for (const auto& pin : table) names.emplace_back(pin.name);
+    for (int32_t k = 0; k < eq::bandCount; ++k)
+        for (const mp::PinDeclaration& pin : pins::bandPinTable) {
+            table.push_back({pins::band(k, pins::BandPin(pin.index)), pin.name, pin.type, pin.flow});
+            names.push_back("band" + std::to_string(k + 1) + std::string(pin.name));
+        }
+    std::vector<size_t> order(table.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return table[a].index < table[b].index; });
+    std::vector<mp::PinDeclaration> sorted;
+    std::vector<std::string> sortedNames;
+    for (size_t i : order) sorted.push_back(table[i]), sortedNames.push_back(names[i]);
+    testing_support::expectGuiPinsAre("eqscape", "MY_eqscape", sorted, sortedNames);
 }
 
 }  // namespace

@@ -325,7 +325,7 @@ TEST_F(TotalsFixture, AViewWiderThanTheCurvesSumsOnlyThePointsTheyHave) {
 // Analyser -------------------------------------------------------------------
 
 std::vector<uint8_t> blob(int32_t channel, const std::vector<uint8_t>& levels, int32_t words = 512,
-                          int32_t magic = eq::spectrumMagic) {
+                          int32_t magic = spectrum_blob::magic) {
     std::vector<uint8_t> bytes(12 + levels.size());
     const int32_t header[3] = {magic, channel, words};
     std::memcpy(bytes.data(), header, 12);

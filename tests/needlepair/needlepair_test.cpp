@@ -16,6 +16,8 @@
 #include "host/gui_instance.h"
 #include "host/png.h"
 #include "host/view.h"
+#include "needlepair.h"
+#include "pin_table_check.h"
 #include "platform/control.h"
 #include "plugins.h"
 
@@ -521,6 +523,13 @@ TEST_F(Needlepair, InvertedAndOverflowingRectanglesAreSafe) {
         EXPECT_NE(view.child(), nullptr);
         EXPECT_TRUE(view.frame().has_value());
     }
+}
+
+TEST(NeedlepairPins, TheDescriptionListsThePinTable) {
+    const std::vector<mp::PinDeclaration> table(needlepair::pinTable.begin(), needlepair::pinTable.end());
+    std::vector<std::string> names;
+    for (const auto& pin : table) names.emplace_back(pin.name);
+    testing_support::expectGuiPinsAre("needlepair", "MY_needlepair", table, names);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// Reading the spectrum blob fftfeed sends (2060 bytes, little-endian): magic
-// 329544, channel, word count 512, then 2048 level bytes of which byte k
-// (k = 0..2045) is the level of FFT bin k + 2 of 4096, read as -byte / 4 dB.
+// Reading the spectrum blob fftfeed sends; its layout is
+// fftfeed/spectrum_blob_layout.h.
 #pragma once
 
 #include <cstdint>

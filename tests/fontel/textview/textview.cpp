@@ -16,8 +16,8 @@
 #include "fontel/font.h"
 #include "mp/factory.h"
 #include "platform/gl.h"
-#include "test_gl_view.h"
 #include "vitrel/shader.h"
+#include "vitrel/gl_view.h"
 #include "vitrel/window.h"
 
 namespace {
@@ -26,9 +26,9 @@ std::string textOf(const mp::MpBlob& blob) {
     return std::string(reinterpret_cast<const char*>(blob.data()), static_cast<std::size_t>(blob.size()));
 }
 
-class textview final : public testing_support::TestGlView {
+class textview final : public VitrelView {
 public:
-    explicit textview(mp::IMpUnknown* host) : TestGlView(host) {
+    explicit textview(mp::IMpUnknown* host) : VitrelView(host) {
         face_.registerPin(this, 0);
         fontFile_.registerPin(this, 1);
         pixelSize_.registerPin(this, 2);
@@ -54,23 +54,19 @@ public:
     }
 
 protected:
-    void opened() override { setUp(windowWidth(), windowHeight()); }
+    void viewOpened(int width, int height) override { setUp(width, height); }
 
-    void closing() override {
-        vitrelBeginPaint(slot());
+    void viewClosing() override {
+        vitrelBeginPaint(viewSlot());
         font_.release();
         vitrelEndPaint();
     }
 
-    int32_t onPaint(HDC dc) override {
-        vitrelBeginPaint(slot());
+    void paintView() override {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         drawFreeTypeText();
         drawStrokeText(windowWidth(), windowHeight());
-        SwapBuffers(dc);
-        vitrelEndPaint();
-        return 0;
     }
 
 private:
@@ -79,10 +75,10 @@ private:
         glDisable(GL_DEPTH_TEST);
         const std::wstring vertex = vitrelModuleFilePath("qz_GLTEXT.vert");
         const std::wstring fragment = vitrelModuleFilePath("qz_GLTEXT.frag");
-        textProgram_ = vitrelLoadProgram(vertex.c_str(), fragment.c_str(), slot()).program;
+        textProgram_ = vitrelLoadProgram(vertex.c_str(), fragment.c_str(), viewSlot()).program;
         const std::wstring flatVertex = vitrelModuleFilePath("textview.vert");
         const std::wstring flatFragment = vitrelModuleFilePath("textview.frag");
-        flatProgram_ = vitrelLoadProgram(flatVertex.c_str(), flatFragment.c_str(), slot()).program;
+        flatProgram_ = vitrelLoadProgram(flatVertex.c_str(), flatFragment.c_str(), viewSlot()).program;
         flatColour_ = glGetUniformLocation(flatProgram_, "colour");
 
         const std::string file = textOf(fontFile_.value());

@@ -7,8 +7,8 @@
 
 #include "mp/factory.h"
 #include "platform/gl.h"
-#include "test_gl_view.h"
 #include "vitrel/shader.h"
+#include "vitrel/gl_view.h"
 #include "vitrel/window.h"
 
 namespace {
@@ -23,9 +23,9 @@ std::string utf8(const std::wstring& wide) {
     return out;
 }
 
-class shapes final : public testing_support::TestGlView {
+class shapes final : public VitrelView {
 public:
-    explicit shapes(mp::IMpUnknown* host) : TestGlView(host) {
+    explicit shapes(mp::IMpUnknown* host) : VitrelView(host) {
         slot_.registerPin(this, 0);
         readFile_.registerPin(this, 1, &shapes::onReadFile);
         fileText_.registerPin(this, 2);
@@ -37,14 +37,13 @@ public:
     }
 
 protected:
-    void opened() override {
+    void viewOpened(int, int) override {
         setUp();
         slot_.setValue(-1);  // so that every opening reports its slot, an unchanged one too
-        slot_.setValue(slot());
+        slot_.setValue(viewSlot());
     }
 
-    int32_t onPaint(HDC dc) override {
-        vitrelBeginPaint(slot());
+    void paintView() override {
         glClearColor(0.0f, 0.0f, 0.25f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         vitrelPixelProjection(windowWidth(), windowHeight());
@@ -54,9 +53,6 @@ protected:
         glEnableClientState(GL_VERTEX_ARRAY);
         drawQuad(redQuad, 1.0f, 0.0f, 0.0f);
         drawQuad(greenQuad, 0.0f, 1.0f, 0.0f);
-        SwapBuffers(dc);
-        vitrelEndPaint();
-        return 0;
     }
 
 private:
@@ -68,9 +64,9 @@ private:
         shaderPath_.setValue(static_cast<int32_t>(utf8(fragment).size()), utf8(fragment).data());
         // Two programs for one slot: the module keeps the first, the slot's
         // table names the second.
-        program_ = vitrelLoadProgram(vertex.c_str(), fragment.c_str(), slot());
-        const VitrelProgram second = vitrelLoadProgram(vertex.c_str(), fragment.c_str(), slot());
-        const VitrelProgram table = vitrelSlotProgram(slot());
+        program_ = vitrelLoadProgram(vertex.c_str(), fragment.c_str(), viewSlot());
+        const VitrelProgram second = vitrelLoadProgram(vertex.c_str(), fragment.c_str(), viewSlot());
+        const VitrelProgram table = vitrelSlotProgram(viewSlot());
         const int32_t names[] = {int32_t(program_.vertexShader), int32_t(program_.fragmentShader), int32_t(program_.program),
                                  int32_t(second.program),        int32_t(table.vertexShader),    int32_t(table.fragmentShader),
                                  int32_t(table.program)};
@@ -98,7 +94,7 @@ private:
     // 3: vitrelPerspective(300, 1). Answers the projection matrix.
     void onMatrixRequest() {
         if (windowHandle() == nullptr) return;
-        vitrelBeginPaint(slot());
+        vitrelBeginPaint(viewSlot());
         switch (matrixRequest_.value()) {
         case 1: vitrelPixelProjection(200, 100); break;
         case 2: vitrelPerspective(300, 0); break;

@@ -1,11 +1,11 @@
+// The editor's pins and their handlers: the band pins, the global pins, the
+// selected-band pins mirrored for a host panel, and the analyser's blob pin.
 #include "eqscape.h"
 
 #include <algorithm>
 
 #include "mp/factory.h"
-#include "platform/gl.h"
 #include "response.h"
-#include "vitrel/window.h"
 
 namespace pins = eq::pins;
 
@@ -18,20 +18,19 @@ bool leftAltHeld() { return GetAsyncKeyState(VK_LMENU) < 0; }
 
 bool within(float value, float low, float high) { return value >= low && value <= high; }  // NaN is outside
 
-// The selected-band type code: LOW PASS 0..2 and HIGH PASS 3..5 by order,
-// then BAND PASS 6, NOTCH 7, PEAK 8, LOW SHELF 9, HIGH SHELF 10; -1 for a
-// type outside the range. An order outside 1..3 counts as the nearest, so
-// the code always names a type.
+// The selected-band type code of a band; -1 for a type outside the range.
+// An order outside 1..3 counts as the nearest, so the code always names a
+// type.
 int32_t typeCodeOf(const eq::EqBand& band) {
     const int32_t order = std::clamp(band.order, 1, 3);
     switch (band.type) {
-    case eq::LowPass: return order - 1;
-    case eq::HighPass: return order + 2;
-    case eq::BandPass: return 6;
-    case eq::Notch: return 7;
-    case eq::Peak: return 8;
-    case eq::LowShelf: return 9;
-    case eq::HighShelf: return 10;
+    case eq::LowPass: return pins::lowPass1 + order - 1;
+    case eq::HighPass: return pins::highPass1 + order - 1;
+    case eq::BandPass: return pins::bandPassCode;
+    case eq::Notch: return pins::notchCode;
+    case eq::Peak: return pins::peakCode;
+    case eq::LowShelf: return pins::lowShelfCode;
+    case eq::HighShelf: return pins::highShelfCode;
     default: return -1;
     }
 }
@@ -50,12 +49,12 @@ private:
 
 }  // namespace
 
-eqscape::eqscape(mp::IMpUnknown* host) : SeGuiWindowsGfxBase(host) {
+eqscape::eqscape(mp::IMpUnknown* host) : VitrelView(host) {
     // The band records start as declared: pi and ln 2 in single precision,
     // oversampling 1, no points, all coefficients 0.
     publishLock_ = 0;
     draggedBand_ = -1;
-    dragMode_ = -1;
+    dragMode_ = DragNone;
     bandCount_ = eq::bandCount;
     for (auto& list : drawOrder_)
         for (int32_t k = 0; k < eq::bandCount; ++k) list[size_t(k)] = eq::bandCount - 1 - k;
@@ -148,7 +147,7 @@ void eqscape::onBandPin(int32_t k, pins::BandPin pin) {
         repaint();
         return;
     }
-    if (dragMode_ == 10 || draggedBand_ == k || publishLock_) return;
+    if (dragMode_ == DragRangeZoom || draggedBand_ == k || publishLock_) return;
     switch (pin) {
     case pins::frequency: band.frequency = p.frequency.value(); computeBand(k); break;
     case pins::bandwidth: band.bandwidth = p.bandwidth.value(); computeBand(k); break;
@@ -179,7 +178,7 @@ void eqscape::computeBandCurves(int32_t k) {
 
 void eqscape::refreshBand(int32_t k) {
     computeBandCurves(k);
-    if (viewIsOpen_) publishSelection(k);  // a band changed from the host becomes the selected band
+    if (viewIsOpen()) publishSelection(k);  // a band changed from the host becomes the selected band
     recomputeTotals();
     repaint();
 }
@@ -225,7 +224,7 @@ void eqscape::publishSelection(int32_t k) {
 }
 
 void eqscape::recomputeTotals() {
-    eq::recomputeTotals(bands_, stereoMode_.value(), showPhase_.value(), viewWidth_, totals_);
+    eq::recomputeTotals(bands_, stereoMode_.value(), showPhase_.value(), viewWidth(), totals_);
 }
 
 // Global pins -------------------------------------------------------------
@@ -352,23 +351,23 @@ void eqscape::onSelTypeCode() {
     const int32_t s = selBandIndex();
     const int32_t code = selTypeCode_.value();
     if (editLinkCount_ <= 0 || draggedBand_ != -1 || publishLock_ || s < 0) return;
-    if (code < 0 || code > 10) return;  // names no type
+    if (code < pins::lowPass1 || code > pins::highShelfCode) return;  // names no type
     publishLock_ = 1;
     eq::EqBand& band = bands_[size_t(s)];
     band.order = 1;
-    if (code <= 7) {
-        if (code <= 2) band.type = eq::LowPass, band.order = code + 1;
-        else if (code <= 5) band.type = eq::HighPass, band.order = code - 2;
-        else band.type = code == 6 ? eq::BandPass : eq::Notch;
+    if (code <= pins::notchCode) {
+        if (code <= pins::lowPass3) band.type = eq::LowPass, band.order = code - pins::lowPass1 + 1;
+        else if (code <= pins::highPass3) band.type = eq::HighPass, band.order = code - pins::highPass1 + 1;
+        else band.type = code == pins::bandPassCode ? eq::BandPass : eq::Notch;
         noGain_.setValue(true);
         fixedBandwidth_.setValue(false);
         selGain_.setValue(0.0f);
-    } else if (code == 8) {
+    } else if (code == pins::peakCode) {
         band.type = eq::Peak;
         noGain_.setValue(false);
         fixedBandwidth_.setValue(false);
     } else {
-        band.type = code == 9 ? eq::LowShelf : eq::HighShelf;
+        band.type = code == pins::lowShelfCode ? eq::LowShelf : eq::HighShelf;
         band.bandwidth = 1.5;
         fixedBandwidth_.setValue(true);
         selBandwidth_.setValue(1.5f);
@@ -418,10 +417,6 @@ void eqscape::onSpectrum() {
 
 // Window ------------------------------------------------------------------
 
-void eqscape::repaint() {
-    if (windowHandle() != nullptr) InvalidateRgn(windowHandle(), nullptr, TRUE);
-}
-
 void eqscape::startRepairTimer() {
     if (windowHandle() != nullptr) SetTimer(windowHandle(), repairTimer, repairPeriodMs, nullptr);
 }
@@ -443,78 +438,6 @@ int32_t eqscape::onTimer() {
     KillTimer(windowHandle(), repairTimer);
     repaint();
     return 0;
-}
-
-int32_t eqscape::createChildWindow(void* parentWindow, void** window) {
-    registerWindowClassOnce();
-    viewParent_ = static_cast<HWND>(parentWindow);
-    if (window != nullptr) *window = nullptr;
-    if (windowHandle() != nullptr) {  // one view per object: a second request gets the first
-        if (window != nullptr) *window = windowHandle();
-        return mp::MP_OK;
-    }
-    const mp::MpRect& r = windowRect();
-    HWND made = vitrelCreateWindow(viewParent_, r.left, r.top, windowWidth(), windowHeight());
-    if (made == nullptr) return mp::MP_OK;
-    setWindowHandle(made);
-    if (window != nullptr) *window = made;
-    viewSlot_ = vitrelCurrentSlot();
-    viewWidth_ = float(windowWidth());
-    viewHeight_ = float(windowHeight());
-    SetWindowLongPtrW(made, GWLP_USERDATA, userDataValue());
-    viewSetUp(windowWidth(), windowHeight());
-    ShowWindow(made, SW_SHOWNORMAL);
-    UpdateWindow(made);
-    viewIsOpen_ = 1;
-    return mp::MP_OK;
-}
-
-int32_t eqscape::destroyChildWindow() {
-    if (windowHandle() == nullptr) return mp::MP_OK;
-    vitrelDestroyWindow(viewSlot_);
-    setWindowHandle(nullptr);
-    viewIsOpen_ = 0;
-    return mp::MP_OK;
-}
-
-void eqscape::viewSetUp(int32_t width, int32_t height) {
-    viewWidthOut_.setValue(width);
-    viewOpen_.setValue(1);
-    vitrelPerspective(width, height);
-    vitrelDefaultState();
-    bandCount_ = eq::bandCount;
-    // The plot is the whole view; its curves have one point per column, up to
-    // the bands' capacity (a wider view's curves cover its first columns).
-    for (eq::EqBand& band : bands_) {
-        band.originX = band.originY = 0.0;
-        band.plotWidth = width;
-        band.plotHeight = height;
-        eq::buildFrequencyGrid(band, width);
-    }
-    rebuildAnalyserAxis();
-    recomputeTotals();
-    for (int32_t k = 0; k < eq::bandCount; ++k) refreshBand(k);
-    viewWidth_ = float(width);
-    viewHeight_ = float(height);
-    recomputeTotals();
-    draggedBand_ = -1;
-    dragMode_ = -1;
-}
-
-int32_t eqscape::onPaint(HDC deviceContext) {
-    viewWidth_ = float(windowWidth());
-    viewHeight_ = float(windowHeight());
-    vitrelBeginPaint(viewSlot_);
-    drawFrame();
-    SwapBuffers(deviceContext);
-    vitrelEndPaint();
-    return 0;
-}
-
-void eqscape::drawFrame() {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glFlush();
 }
 
 namespace {

@@ -1,0 +1,72 @@
+// The EQ editor's view in Mesa's software rasteriser at 900 x 400, in its
+// showcase state (ten active bands of mixed types, SPLIT STEREO with two
+// totals, phase shown, node info on, analyser traces): one whole paint (the
+// frame drawn, swapped and read back by the stand-in), and the CPU side of a
+// frame alone, from the return of its clear to the return of its last draw
+// call, with the array draw calls and heap allocations it makes ("draw_calls"
+// and "allocations" per frame).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "fftfeed/spectrum_blob_layout.h"
+#include "frame_cpu_side.h"
+#include "host/gui_instance.h"
+#include "host/library.h"
+#include "host/view.h"
+#include "showcase.h"
+
+namespace {
+
+// Mesa keeps no shader cache between runs, so every run compiles alike.
+const bool shaderCacheOff = setenv("MESA_SHADER_CACHE_DISABLE", "true", 1) == 0;
+
+std::shared_ptr<host::Library> editorLibrary() {
+    static auto library = host::Library::open(std::filesystem::path(SUITE_PLUGIN_DIR) / "eqscape.so");
+    return library;
+}
+
+// A spectrum falling by about 3 dB per octave, with a ripple.
+host::Bytes spectrumBlob(int32_t channel, int offset) {
+    host::Bytes blob(spectrum_blob::size, 0);
+    spectrum_blob::writeWord(blob.data() + spectrum_blob::magicOffset, spectrum_blob::magic);
+    spectrum_blob::writeWord(blob.data() + spectrum_blob::channelOffset, channel);
+    spectrum_blob::writeWord(blob.data() + spectrum_blob::wordCountOffset, spectrum_blob::levelWords);
+    for (int k = 0; k < spectrum_blob::binsSent; ++k) {
+        const double level = 12.0 * std::log2(double(k + 2)) + 8.0 * std::sin(k * 0.05) + offset;
+        blob[size_t(spectrum_blob::headerBytes + k)] = uint8_t(std::clamp(level, 0.0, 255.0));
+    }
+    return blob;
+}
+
+struct Editor {
+    std::unique_ptr<host::GuiInstance> gui = host::GuiInstance::create(editorLibrary(), "MY_eqscape");
+    host::View view{*gui, 900, 400};
+    Editor() {
+        showcase::apply(*gui);
+        gui->deliver(eq::pins::spectrum, spectrumBlob(0, 0));
+        gui->deliver(eq::pins::spectrum, spectrumBlob(1, 12));
+        view.mouse(host::MouseAction::Move, 560, 180);
+        view.paint();  // GL builds what these draws need once
+    }
+};
+
+void paintTheEditor(benchmark::State& state) {
+    Editor editor;
+    for (auto _ : state) editor.view.paint();
+}
+BENCHMARK(paintTheEditor)->Unit(benchmark::kMillisecond);
+
+void cpuSideOfAFrame(benchmark::State& state) {
+    Editor editor;
+    bench_support::measureFrameCpuSide(state, [&] { editor.view.paint(); });
+}
+BENCHMARK(cpuSideOfAFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,45 @@
+// The CPU side of a display module's frame: from the return of its clear to
+// the return of its last array draw call, with the draw calls and heap
+// allocations it makes ("draw_calls" and "allocations" per frame), measured
+// through the tests' GL recorder and allocation counter.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "allocation_counter.h"
+#include "gl_recorder.h"
+
+namespace bench_support {
+
+// `paint` paints one frame.
+template <class Paint>
+void measureFrameCpuSide(benchmark::State& state, Paint paint) {
+    using testing_support::GlCall;
+    testing_support::AllocationCounter counter;
+    testing_support::GlRecorder recorder(&counter);
+    int64_t draws = 0, allocations = 0;
+    const auto isClear = [](const GlCall& c) { return c.kind == GlCall::Kind::Clear; };
+    const auto isDraw = [](const GlCall& c) { return c.kind == GlCall::Kind::DrawArrays; };
+    for (auto _ : state) {
+        recorder.clear();
+        paint();
+        const auto& calls = recorder.calls();
+        const auto clear = std::find_if(calls.begin(), calls.end(), isClear);
+        const auto last = std::find_if(calls.rbegin(), calls.rend(), isDraw);
+        if (clear == calls.end() || last == calls.rend()) {
+            state.SkipWithError("the frame made no clear or no draw");
+            break;
+        }
+        draws += std::count_if(clear, calls.end(), isDraw);
+        allocations += last->allocations - clear->allocations;
+        state.SetIterationTime(std::chrono::duration<double>(last->returned - clear->returned).count());
+    }
+    const double frames = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["draw_calls"] = double(draws) / frames;
+    state.counters["allocations"] = double(allocations) / frames;
+}
+
+}  // namespace bench_support

@@ -1,0 +1,347 @@
+// Around and over the plot: decibel and frequency scales, the node-info
+// callouts, the option bar, the zoom, range and corner buttons, the version
+// label and the readout line. Texts are stroke texts through smallFont, one
+// unit per pixel of the coordinates drawFrame has set.
+//
+// Host values reach these texts and boxes through checks: a value that is
+// not a number prints as the C library prints it, an integer field of one
+// prints 0, and every text is formatted into a fixed buffer it cannot
+// overrun.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "eqscape.h"
+
+using namespace eq::scene;
+
+namespace {
+
+// The integer part of a value as "%i" prints it: 0 for a value that is not a
+// number, the nearest representable one beyond the range of int.
+int32_t integerPart(double value) {
+    if (std::isnan(value)) return 0;
+    return int32_t(std::clamp(std::trunc(value), -2147483647.0, 2147483647.0));
+}
+
+// A text buffer long enough for every text here; snprintf cuts what is longer.
+struct Text {
+    char c[128];
+};
+
+// The point of a total curve at a column, the nearest point for a column
+// outside the curve, and 0 for a curve without points.
+float valueAt(const std::array<eq::CurvePoint, eq::totalCapacity>& curve, int32_t floatCount, int32_t column) {
+    const int32_t points = std::clamp(floatCount / 2, 0, eq::totalCapacity);
+    if (points == 0) return 0.0f;
+    return curve[size_t(std::clamp(column, 0, points - 1))].y;
+}
+
+}  // namespace
+
+void eqscape::drawDbScale() {
+    const float W = viewWidth(), H = viewHeight();
+    const float range = labelRange();
+    setDrawType(TotalMagnitude);
+    smallFont_.alignRight();
+    const bool fine = range <= 12.0f;
+    const int32_t step = fine ? 1 : 3;
+    const int32_t last = fine ? 11 : int32_t(std::ceil(range)) - 1;
+    Text text;
+    for (int32_t v = 0; v <= last && float(v) < (fine ? 12.0f : range); v += step) {
+        const float y = (float(v) / range) * H / 2;
+        std::snprintf(text.c, sizeof text.c, "%i", v);
+        smallFont_.drawStrokeText(15, -y - 3, text.c);
+        smallFont_.drawStrokeText(W - 5, -y - 3, text.c);
+        std::snprintf(text.c, sizeof text.c, "%i", -v);
+        smallFont_.drawStrokeText(15, y - 3, text.c);
+        smallFont_.drawStrokeText(W - 5, y - 3, text.c);
+    }
+}
+
+void eqscape::drawFrequencyScale() {
+    const float W = viewWidth(), H = viewHeight();
+    const float zoom = plotZoom();
+    smallFont_.alignCentre();
+    Text text;
+    for (int32_t i = 0; i < 27; ++i) {
+        const float f = gridLineFrequencies_[size_t(i)];
+        const float x = float((std::log2(f / 10000.0) + 9.0) * 0.1 * (W - 2 * marginX_) * zoom -
+                              (zoom * W - W) * plotPan());
+        if (f > 900.0f) std::snprintf(text.c, sizeof text.c, "%.0fk", double(f * 0.001f));
+        else std::snprintf(text.c, sizeof text.c, "%.0f", double(f));
+        smallFont_.drawStrokeText(x, 2 - H / 2, text.c);
+        smallFont_.drawStrokeText(x, H / 2 - 8, text.c);
+    }
+}
+
+void eqscape::drawNodeInfo(int32_t k, float X, int32_t Y) {
+    const eq::EqBand& band = bands_[size_t(k)];
+    setDrawType(Shade);
+    const bool passType = band.type == eq::LowPass || band.type == eq::HighPass;
+    const bool above = Y < 145 && (band.gain > 0.0 || passType || Y < -140);
+
+    // The parameter text; below the node only the shelves keep their own.
+    const bool kilo = band.frequency > 1000.0;
+    const double shown = kilo ? band.frequency * 0.001 : band.frequency;
+    const int32_t order = band.order;
+    Text parameters;
+    const auto print = [&](const char* withKilo, const char* withHertz, auto... values) {
+        std::snprintf(parameters.c, sizeof parameters.c, kilo ? withKilo : withHertz, values...);
+    };
+    const int32_t type = !above && !eq::isShelf(band.type) ? eq::Peak : band.type;
+    switch (type) {
+    case eq::LowPass: print("LP %i\n%.2fk\n%.2f", "LP %i\n%.0fhz\n%.2f", order, shown, band.bandwidth); break;
+    case eq::HighPass: print("HP %i\n%.2fk\n%.2f", "HP %i\n%.0fhz\n%.2f", order, shown, band.bandwidth); break;
+    case eq::BandPass: print("PASS\n%.2fk\n%.2f", "PASS\n%.0fhz\n%.2f", shown, band.bandwidth); break;
+    case eq::Notch: print("NOTCH\n%.2fk\n%.2f", "NOTCH\n%.0fhz\n%.2f", shown, band.bandwidth); break;
+    case eq::LowShelf:
+    case eq::HighShelf: print("SHELF\n%.2fk\n%.2fdB", "SHELF\n%.0fhz\n%.2fdB", shown, band.gain); break;
+    default: print("%.2fk\n%.1fdB\n%.2f", "%.0fhz\n%.1fdB\n%.2f", shown, band.gain, band.bandwidth); break;
+    }
+
+    const char* routing = "";
+    if (band.active != 1) {
+        routing = "MUTED";
+    } else if (stereoMode_.value() == eq::TrueStereo) {
+        routing = "STEREO";
+    } else if (stereoMode_.value() == eq::SplitStereo || stereoMode_.value() == eq::MidSide) {
+        const bool split = stereoMode_.value() == eq::SplitStereo;
+        if (band.routing == eq::FirstChannel) routing = split ? "LEFT" : "MID";
+        else if (band.routing == eq::SecondChannel) routing = split ? "RIGHT" : "SIDE";
+        else if (band.routing == eq::BothChannels) routing = "STEREO";
+    }
+    Text label;
+    std::snprintf(label.c, sizeof label.c, "%.*s", int(band.longLabel.size()), band.longLabel.data());
+
+    // Offsets from the node's centre line of the box, its pointer and its
+    // band-coloured strip: above the node the box hangs under its header,
+    // below it stands on its footer.
+    struct Shape {
+        float boxNear, boxFar, tipBase, tip, outlineBase, outlineTip, stripFar;
+    };
+    constexpr Shape aboveShape{-19, -60, -19, -9, -19, -9, -70};
+    constexpr Shape belowShape{18, 60, 18, 8, 19, 9, 70};
+    const Shape& at = above ? aboveShape : belowShape;
+    const float xl = X - 22, xr = X + 22, w = 44, y = float(Y);
+    setNode(noBand);
+    setDrawType(Shade);
+    sketch_.box(xl, at.boxFar - y, xr, at.boxNear - y);
+    sketch_.shape(GL_TRIANGLES, {xl + w / 3, at.tipBase - y, xr - w / 3, at.tipBase - y, X, at.tip - y});
+    setDrawType(BandOutline);
+    setNode(k);
+    sketch_.box(xl, at.stripFar - y, xr, at.boxFar - y);
+    sketch_.shape(GL_LINE_STRIP, {xl, at.stripFar - y, xr, at.stripFar - y, xr, at.outlineBase - y, xr - w / 3,
+                                  at.outlineBase - y, X, at.outlineTip - y, xl + w / 3, at.outlineBase - y, xl,
+                                  at.outlineBase - y, xl, at.stripFar - y});
+    smallFont_.alignCentre();
+    const float parameterY = above ? -float(integerPart(y + 46.0)) : -float(integerPart(y - 34.0));
+    const float labelY = above ? -float(integerPart(y + 55.0)) : -float(integerPart(y - 25.0));
+    const float routingY = above ? -float(integerPart(y + 67.0)) : -float(integerPart(y - 62.0));
+    smallFont_.drawStrokeText(X, parameterY, parameters.c);
+    smallFont_.drawStrokeText(X, labelY, label.c);
+    setDrawType(lightness_.value() > 0.0f ? Shade : TotalMagnitude);
+    smallFont_.drawStrokeText(X, routingY, routing);
+}
+
+namespace {
+
+struct OptionLook {
+    int32_t box;
+    int32_t label;
+};
+constexpr OptionLook optionOff{ButtonOff, TotalMagnitude};
+constexpr OptionLook optionOn{ButtonOn, Shade};
+constexpr OptionLook optionThird{ButtonThird, Shade};
+
+}  // namespace
+
+void eqscape::drawOptionBar() {
+    const float W = viewWidth(), m = W / 2;
+    const float q = float(integerPart(W / 2));
+    smallFont_.alignCentre();
+    const auto option = [&](float boxX, float labelX, OptionLook look, const char* text) {
+        setDrawType(look.box);
+        sketch_.box(boxX - 30, 13, boxX + 30, 22);
+        setDrawType(look.label);
+        smallFont_.drawStrokeText(labelX, 15, text);
+    };
+    const float half = float(integerPart(W)) / 2;
+    switch (stereoMode_.value()) {
+    case eq::TrueStereo: option(m, half, optionOff, "TRUE STEREO"); break;
+    case eq::SplitStereo: option(m, half, optionOn, "SPLIT STEREO"); break;
+    case eq::MidSide: option(m, half, optionThird, "MID-SIDE"); break;
+    default: break;
+    }
+    option(m + 65, q + 65, nodeInfo_.value() == 1 ? optionOn : optionOff, "NODE INFO");
+    option(m - 65, q - 65, showPhase_.value() == 1 ? optionOn : optionOff, "SHOW PHASE");
+    switch (analyser_.value()) {
+    case 0: option(m - 130, q - 130, optionOff, "ANALYSER"); break;
+    case 1: option(m - 130, q - 130, optionOn, "INPUT"); break;
+    case 2: option(m - 130, q - 130, optionOn, "OUTPUT"); break;
+    case 3: option(m - 130, q - 130, optionOn, "IN V OUT"); break;
+    default: break;
+    }
+    if (sampling_.value() != 0) option(m + 130, q + 130, optionOn, "SAMPLING 4x");
+    else option(m + 130, q + 130, optionOff, "SAMPLING 1x");
+}
+
+void eqscape::drawZoomButtons() {
+    const float T = float(integerPart(viewHeight()));
+    setDrawType(ButtonOff);
+    for (int32_t k = 0; k < 10; ++k) sketch_.box(24.0f + 22 * k, T - 23, 41.0f + 22 * k, T - 14);
+    setDrawType(TotalMagnitude);
+    static constexpr const char* labels[10] = {"50", "100", "200", "400", "1k", "2k", "4k", "8k", "10k", "ALL"};
+    static constexpr float x[10] = {33, 54, 76, 98, 121, 142, 164, 186, 208, 230};
+    for (int32_t k = 0; k < 10; ++k) smallFont_.drawStrokeText(x[k], T - 21, labels[k]);
+}
+
+void eqscape::drawRangeButtons() {
+    const float W = viewWidth();
+    const float T = float(integerPart(viewHeight()));
+    setDrawType(ButtonOff);
+    for (int32_t k = 0; k < 10; ++k) sketch_.box(W - 41 - 22.0f * k, T - 23, W - 24 - 22.0f * k, T - 14);
+    setDrawType(TotalMagnitude);
+    static constexpr const char* labels[10] = {"30", "24", "21", "18", "12", "9", "6", "3", "2", "1"};
+    static constexpr float x[10] = {33, 54, 76, 98, 121, 142, 164, 186, 208, 230};
+    for (int32_t k = 0; k < 10; ++k) smallFont_.drawStrokeText(W - x[k], T - 21, labels[k]);
+}
+
+void eqscape::drawCornerButtons() {
+    const float W = viewWidth();
+    setDrawType(ButtonOff);
+    sketch_.box(W - 41, 13, W - 24, 22);
+    sketch_.box(W - 63, 13, W - 46, 22);
+    setDrawType(TotalMagnitude);
+    smallFont_.drawStrokeText(W - 32, 15, "RGB");
+    static constexpr const char* holdLabels[3] = {"RAW", "SM", "HO"};
+    const int32_t hold = analyserHold_.value();
+    if (hold >= 0 && hold <= 2) smallFont_.drawStrokeText(W - 54, 15, holdLabels[hold]);
+}
+
+void eqscape::drawVersion() {
+    smallFont_.alignLeft();
+    Text text;
+    std::snprintf(text.c, sizeof text.c, "MERIDIAN V%.2f", double(editorVersion));
+    smallFont_.drawStrokeText(24, 15, text.c);
+}
+
+void eqscape::drawReadout() {
+    const float W = viewWidth(), H = viewHeight(), m = W / 2;
+    const float q = float(integerPart(W / 2));
+    const bool on = readout_.value() == 1;
+    const bool phase = showPhase_.value() == 1;
+    const int32_t mode = stereoMode_.value();
+    const float top = H - 23, bottom = H - 14, row = H - 21;
+    smallFont_.alignCentre();
+
+    const auto leftBox = [&] { sketch_.box(m - 160, top, m - 35, bottom); };
+    const auto rightBox = [&] { sketch_.box(m + 35, top, m + 160, bottom); };
+    Text text;
+    const auto centreText = [&] {
+        std::snprintf(text.c, sizeof text.c, "%i", integerPart(sampleRate_.value()));
+        smallFont_.drawStrokeText(q, row, text.c);
+    };
+    const int32_t frequency = integerPart(mouseFrequency_);
+    const auto curveText = [&](float magnitude, float phaseValue) {
+        if (phase)
+            std::snprintf(text.c, sizeof text.c, "%i hz %.2f db %.2f DEG", frequency, double(-magnitude),
+                          double(phaseValue * -180.0f));
+        else std::snprintf(text.c, sizeof text.c, "%i hertz %.2f decibels", frequency, double(-magnitude));
+        return text.c;
+    };
+    // Markers: a 7-by-7 box (outer) or a 5-by-5 box (inner) centred on the
+    // pointer at a height; none before the pointer has been over the curves
+    // (the texts then read their nearest point), none at a height that is
+    // not a number.
+    const bool pointerOnCurves = mouseColumn_ >= 0 && mouseColumn_ < totals_.magnitudeCountA / 2;
+    const auto marker = [&](float y, bool outer) {
+        if (!pointerOnCurves || std::isnan(y)) return;
+        const float x0 = float(pointerX_) - (outer ? 3.0f : 2.0f);
+        const float y0 = std::clamp(y, -100000.0f, 100000.0f) - (outer ? 3.0f : 2.0f);
+        const float size = outer ? 7.0f : 5.0f;
+        sketch_.box(x0, y0, x0 + size, y0 + size);
+    };
+
+    const int32_t buttonCode = on ? ButtonOn : ButtonOff;
+    setDrawType(buttonCode);
+    sketch_.box(m - 30, top, m + 30, bottom);
+
+    const int32_t column = mouseColumn_;
+    const float magA = valueAt(totals_.magnitudeA, totals_.magnitudeCountA, column);
+    const float phaseA = valueAt(totals_.phaseA, totals_.phaseCountA, column);
+    const float magB = valueAt(totals_.magnitudeB, totals_.magnitudeCountB, column);
+    const float phaseB = valueAt(totals_.phaseB, totals_.phaseCountB, column);
+    const float range = labelRange();
+    const float yA = magA / range * H / 2 + H / 2, yB = magB / range * H / 2 + H / 2;
+    const float pA = (H / 2 - 20) * phaseA + H / 2, pB = (H / 2 - 20) * phaseB + H / 2;
+    const bool one = totals_.combineMode != 2;
+
+    if (one) {
+        leftBox();
+        rightBox();
+        setDrawType(on ? Shade : TotalMagnitude);
+        centreText();
+        std::snprintf(text.c, sizeof text.c, "%i hertz %.2f decibels", frequency, double(-magA));
+        smallFont_.drawStrokeText(q - 98, row, text.c);
+        if (phase) std::snprintf(text.c, sizeof text.c, "%.2f degrees", double(phaseA * -180.0f));
+        else std::snprintf(text.c, sizeof text.c, "NO PHASE DATA");
+        smallFont_.drawStrokeText(q + 98, row, text.c);
+    }
+    const int32_t e = mode == eq::MidSide ? 2 : 0;
+    if (mode > 0) {
+        setDrawType(ReadoutFirstA + e);
+        leftBox();
+        setDrawType(ReadoutFirstA + 1 + e);
+        rightBox();
+    }
+    setDrawType(Shade);
+
+    if (mode == eq::TrueStereo && one) {
+        if (!on) return;
+        marker(yA, true);
+        setDrawType(TotalMagnitude);
+        marker(yA, false);
+        if (phase) {
+            setDrawType(Shade);
+            marker(pA, true);
+            setDrawType(TotalMagnitude);
+            marker(pA, false);
+        }
+        return;
+    }
+    if (one) {
+        if (on) {
+            marker(yA, true);
+            setDrawType(ReadoutMarker);
+            marker(yA, false);
+            if (phase) marker(pA, false);
+            setDrawType(Shade);
+        }
+        curveText(magA, phaseA);
+        smallFont_.drawStrokeText(q - 98, row, text.c);
+        smallFont_.drawStrokeText(q + 98, row, text.c);
+        return;
+    }
+    if (on) {
+        marker(yA, true);
+        marker(yB, true);
+        if (phase) {
+            marker(pA, true);
+            marker(pB, true);
+            setDrawType(ReadoutFirstA + e);
+            marker(pA, false);
+            setDrawType(ReadoutFirstA + 1 + e);
+            marker(pB, false);
+        }
+        setDrawType(ReadoutFirstA + e);
+        marker(yA, false);
+        setDrawType(ReadoutFirstA + 1 + e);
+        marker(yB, false);
+    }
+    setDrawType(on ? Shade : TotalMagnitude);
+    centreText();
+    setDrawType(Shade);
+    smallFont_.drawStrokeText(q - 98, row, curveText(magA, phaseA));
+    smallFont_.drawStrokeText(q + 98, row, curveText(magB, phaseB));
+}

@@ -1,0 +1,194 @@
+// The editor's view: its set-up at each opening (programs, band preparation,
+// strips, fonts) and the frame in painter's order with its transforms. The
+// elements themselves are in eqscape_plot.cpp and eqscape_labels.cpp.
+#include <cmath>
+#include <string>
+
+#include "eqscape.h"
+#include "fontel/find_font.h"
+#include "response.h"
+#include "vitrel/shader.h"
+#include "vitrel/window.h"
+
+namespace {
+
+// The 30 grid frequencies of the plot, in Hz.
+constexpr float gridFrequencies[30] = {20,   30,   40,   50,   60,   70,   80,   90,    100,   200,
+                                       300,  400,  500,  600,  700,  800,  900,  1000,  2000,  3000,
+                                       4000, 5000, 6000, 7000, 8000, 9000, 10000, 14000, 18000, 20000};
+
+// Ranges and zooms the frame can draw with: a range of 0, a zoom of 0 or a
+// value that is not a number would make the frame's transforms singular, so
+// such values draw as the nearest usable one (not a number: the neutral one).
+float usable(float value, float low, float high, float neutral) {
+    if (std::isnan(value)) return neutral;
+    return value < low ? low : value > high ? high : value;
+}
+
+}  // namespace
+
+float eqscape::plotRange() const { return usable(currentRange_, 0.5f, 1000.0f, 30.0f); }
+float eqscape::labelRange() const { return usable(dbRange_.value(), 0.5f, 1000.0f, 30.0f); }
+float eqscape::plotZoom() const { return usable(zoom_.value(), 0.01f, 1000.0f, 1.0f); }
+float eqscape::plotPan() const { return usable(pan_.value(), -1000.0f, 1000.0f, 0.0f); }
+
+void eqscape::viewOpened(int width, int height) { viewSetUp(width, height); }
+
+void eqscape::viewSetUp(int32_t width, int32_t height) {
+    viewWidthOut_.setValue(width);
+    viewOpen_.setValue(1);
+    vitrelPerspective(width, height);
+    vitrelDefaultState();
+
+    sceneProgram_ = loadProgram("eqscape.vert", "eqscape.frag");
+    uniforms_.lookUp(sceneProgram_.program);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glUseProgram(sceneProgram_.program);
+
+    // The plot is the whole view; its curves have one point per column, up to
+    // the bands' capacity (a wider view's curves cover its first columns).
+    bandCount_ = eq::bandCount;
+    marginX_ = marginY_ = 0.0f;
+    const int32_t plotWidth = width - 2 * int32_t(marginX_);
+    for (eq::EqBand& band : bands_) {
+        band.originX = marginX_;
+        band.originY = marginY_;
+        band.plotWidth = plotWidth;
+        band.plotHeight = height;
+        eq::buildFrequencyGrid(band, plotWidth);
+    }
+    rebuildAnalyserAxis();
+    recomputeTotals();
+    for (int32_t k = 0; k < eq::bandCount; ++k) refreshBand(k);
+
+    buildDbStrip(float(width));
+    buildGridStrip(float(width), float(height));
+    recomputeTotals();
+    draggedBand_ = -1;
+    dragMode_ = DragNone;
+
+    textProgram_ = loadProgram("qz_GLTEXT.vert", "qz_GLTEXT.frag");
+    loadFonts(width, height);
+}
+
+// A program from two files beside the library, made current.
+VitrelProgram eqscape::loadProgram(const char* vertexFile, const char* fragmentFile) {
+    const std::wstring vertex = vitrelModuleFilePath(vertexFile);
+    const std::wstring fragment = vitrelModuleFilePath(fragmentFile);
+    return vitrelLoadProgram(vertex.c_str(), fragment.c_str(), viewSlot());
+}
+
+void eqscape::loadFonts(int32_t width, int32_t height) {
+    const float sx = 2.0f / float(width < 1 ? 1 : width);
+    const float sy = 2.0f / float(height < 1 ? 1 : height);
+    const std::string regular = fontelFindFontFile("Arial");
+    titleFont_.load(120, 320, sx, sy, textProgram_.program, regular.c_str());
+    titleFont_.alignRight(), titleFont_.anchorCentre();
+    panelFont_.load(19, 19, sx, sy, textProgram_.program, regular.c_str());
+    panelFont_.alignRight(), panelFont_.anchorTop();
+    nodeFont_.load(11, 11, sx, sy, textProgram_.program, regular.c_str());
+    nodeFont_.alignCentre(), nodeFont_.anchorTop();
+    const std::string italic = fontelFindFontFile("Arial Italic");
+    titleItalicFont_.load(120, 320, sx, sy, textProgram_.program, italic.c_str());
+    titleItalicFont_.alignLeft(), titleItalicFont_.anchorCentre();
+    panelItalicFont_.load(19, 19, sx, sy, textProgram_.program, italic.c_str());
+    panelItalicFont_.alignLeft(), panelItalicFont_.anchorTop();
+    const std::string bold = fontelFindFontFile("Arial Bold");
+    subtitleFont_.load(15, 15, sx, sy, textProgram_.program, bold.c_str());
+    subtitleFont_.alignCentre(), subtitleFont_.anchorTop();
+    smallFont_.load(14, 14, sx, sy, textProgram_.program, bold.c_str());
+    smallFont_.alignCentre(), smallFont_.anchorCentre();
+}
+
+// A line strip whose vertical runs are the grid lines; the joins lie below
+// the view.
+void eqscape::buildGridStrip(float w, float h) {
+    constexpr int32_t count = int32_t(std::size(gridFrequencies));
+    const float plotWidth = w - 2.0f * marginX_;
+    float x[count];
+    for (int32_t i = 0; i < count; ++i)
+        x[i] = float((std::log2(double(gridFrequencies[i] * 0.0001f)) + 9.0) * 0.1 * plotWidth);
+    int32_t n = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const float run[6] = {x[i], -10.0f, x[i], h + 10.0f, i + 1 < count ? x[i + 1] : 0.0f, h + 10.0f};
+        const int32_t floats = i + 1 < count ? 6 : 4;
+        for (int32_t j = 0; j < floats; ++j) gridStrip_[size_t(n++)] = run[j];
+    }
+    gridStripCount_ = n;
+}
+
+// Horizontal runs at 0, 3, ..., 51 decibel units, joined alternately at the
+// two ends.
+void eqscape::buildDbStrip(float w) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < 18; ++i) {
+        const float y = 3.0f * float(i);
+        const float left = -10.0f, right = w + 10.0f;
+        const bool rightwards = i % 2 == 0;
+        const float run[4] = {rightwards ? left : right, y, rightwards ? right : left, y};
+        for (float f : run) dbStrip_[size_t(n++)] = f;
+    }
+    dbStripCount_ = n;
+}
+
+void eqscape::drawFrame() {
+    using namespace eq::scene;
+    const float W = viewWidth(), H = viewHeight();
+    totals_.combineMode = eq::combineModeOf(bands_, stereoMode_.value());
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    vitrelPixelProjection(int(W), int(H));
+
+    glUseProgram(sceneProgram_.program);
+    glLineWidth(2.0f);
+    glUniform1f(uniforms_.fillAlpha, 0.1f);
+    const float zoom = plotZoom();
+    panShift_ = 0.0f;
+    vScale_ = (H / 2.0f - marginY_) / plotRange();
+    if (!(vScale_ > 0.0f)) vScale_ = 1.0f;  // a view without height
+    drawBackground();
+    drawTitle();
+
+    glUniform1f(uniforms_.lightness, lightness_.value());
+    glUniform1i(uniforms_.monochrome, multi_.value());
+    glUniform1i(uniforms_.blend, blend_.value());
+    if (zoom > 1.0f) panShift_ = -((zoom * W - W) * plotPan());
+
+    // x in unzoomed plot pixels, y in decibels.
+    glTranslatef(panShift_, 0.0f, 0.0f);
+    glScalef(zoom, vScale_, 1.0f);
+    setDrawType(Grid);
+    glLineWidth(0.5f);
+    drawList(GL_LINE_STRIP, gridStrip_.data(), gridStripCount_);
+    // Decibel 0 at the vertical centre.
+    glTranslatef(0.0f, (H / 2.0f) / vScale_, 0.0f);
+    drawDbLines();
+    drawAnalyser();
+    const int32_t hold = analyserHold_.value();
+    if (hold == 0 || hold == 1) {
+        drawBandCurves(true);
+    } else if (hold == 2) {
+        drawBandCurves(false);
+        drawDifference();
+    }
+
+    // x in view pixels, y in pixels from the vertical centre.
+    glScalef(1.0f / zoom, 1.0f / vScale_, 1.0f);
+    glTranslatef(-panShift_, 0.0f, 0.0f);
+    drawBorder();
+    drawDbScale();
+    drawFrequencyScale();
+    if (hold == 0 || hold == 1) drawNodes();
+
+    // View pixels from the top-left.
+    glTranslatef(-marginX_, -H / 2.0f, 0.0f);
+    drawReadout();
+    drawOptionBar();
+    drawZoomButtons();
+    drawRangeButtons();
+    drawCornerButtons();
+    drawVersion();
+    glFlush();
+}

@@ -1,0 +1,81 @@
+// The editor's scene program: its element codes, the uniforms through which
+// the display settings reach it, and the few ways the view hands it vertices
+// (fixed arrays uploaded from client memory, one draw call per list; the
+// nodes' polygons vertex by vertex).
+//
+// What each element looks like is the program's business ("eqscape.vert",
+// "eqscape.frag" beside the library); the view only says which element it
+// draws ("DRAWTYPE") and for which band ("NODE").
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
+#include "platform/gl.h"
+
+namespace eq::scene {
+
+// "DRAWTYPE": the element about to be drawn.
+enum DrawType : int32_t {
+    BandFill = 0,              // also the outer disc of a node
+    BandOutline = 1,           // also a callout's header or footer strip
+    TotalMagnitude = 2,        // also the text of an option that is off, the decibel labels
+    NodeRing = 10,
+    TotalPhase = 11,
+    // First background pass, border mask, a node's inner disc, callout box,
+    // text of an option that is on.
+    Shade = 12,
+    NodeCentre = 20,           // 20 + routing in SPLIT STEREO, 23 + routing in MID-SIDE
+    Grid = 30,                 // grid and decibel lines
+    Difference = 31,
+    BackgroundGlow = 50,       // second background pass
+    SpectrumFirst = 1001,      // code pairs 1001/1002 .. 1009/1010 by mode
+    ButtonOff = 2000,
+    ButtonOn = 2001,
+    ButtonThird = 2002,
+    Title = 3000,
+    TitleAlert = 3001,
+    ReadoutMarker = 3002,      // 3002 .. 3006: markers and boxes of curves A and B
+    ReadoutFirstA = 3003,
+    PanelBox = 4002,
+    PanelDimming = 4003,
+};
+
+// Total curves A and B when the channels differ, m = stereo mode (1 or 2;
+// a mode the host made up keeps its codes within range).
+constexpr int32_t totalMagnitudeA(int32_t m) { return 1 + 2 * (m < 0 ? 0 : m > 1000 ? 1000 : m); }
+constexpr int32_t totalPhaseA(int32_t m) { return 11 + 2 * (m < 0 ? 0 : m > 1000 ? 1000 : m); }
+
+// "NODE" for everything that belongs to no band.
+inline constexpr int32_t noBand = 99;
+
+// The nine uniform locations of the scene program.
+struct Uniforms {
+    GLint node = -1, drawType = -1, hue = -1, saturation = -1, lightness = -1;
+    GLint forceAlpha = -1, fillAlpha = -1, monochrome = -1, blend = -1;
+
+    void lookUp(GLuint program);
+};
+
+// The vertices of the small shapes the view makes as it draws (boxes, a
+// callout's pointer and outline). GL keeps the address of the last vertex
+// array after a draw, so they live in the editor, not on the stack.
+class Sketch {
+public:
+    static constexpr int32_t capacity = 16;  // floats
+    // An axis-aligned rectangle as two triangles.
+    void box(float x0, float y0, float x1, float y1);
+    // Up to `capacity` floats, one vertex per two.
+    void shape(GLenum mode, std::initializer_list<float> floats);
+
+private:
+    std::array<float, capacity> vertices_{};
+};
+// A list of (x, y) floats: `floatCount` / 2 vertices.
+void drawList(GLenum mode, const float* vertices, int32_t floatCount);
+// A regular n-gon of radius r around (x, y), from (x + r, y), filled
+// (GL_POLYGON) or as a closed line (GL_LINE_LOOP).
+void drawPolygon(GLenum mode, int32_t n, float r, float x, float y);
+
+}  // namespace eq::scene
