@@ -165,39 +165,39 @@ private:
         const auto arrow = text.find("->");
         if (arrow == std::string::npos) fail(at, "a connection is \"block.pin -> block.pin\", not \"" + text + "\"");
         patch_.connections.push_back(
-            ConnectionSpec{pinRef(at, text.substr(0, arrow)), pinRef(at, text.substr(arrow + 2)), line(at)});
+            ConnectionEntry{pinRef(at, text.substr(0, arrow)), pinRef(at, text.substr(arrow + 2)), line(at)});
     }
     void scheduled(const std::string& at, const json* item) {
         object(at, *item, {"at", "pin", "value"});
-        ScheduledSpec spec;
-        spec.at = time(at + "/at", member(at, *item, "at"));
-        spec.pin = pinRef(at + "/pin", string(at + "/pin", member(at, *item, "pin")));
-        spec.text = valueText(at + "/value", member(at, *item, "value"));
-        spec.line = line(at + "/pin");
-        patch_.schedule.push_back(spec);
+        ScheduledEntry entry;
+        entry.at = time(at + "/at", member(at, *item, "at"));
+        entry.pin = pinRef(at + "/pin", string(at + "/pin", member(at, *item, "pin")));
+        entry.text = valueText(at + "/value", member(at, *item, "value"));
+        entry.line = line(at + "/pin");
+        patch_.schedule.push_back(entry);
     }
     void capture(const std::string& at, const json* item) {
         object(at, *item, {"frame", "at", "sound", "file"});
-        CaptureSpec spec;
-        spec.line = line(at);
-        spec.file = string(at + "/file", member(at, *item, "file"));
+        CaptureEntry entry;
+        entry.line = line(at);
+        entry.file = string(at + "/file", member(at, *item, "file"));
         if (item->contains("frame") == item->contains("sound"))
             fail(at, "a capture is either a \"frame\" or a \"sound\"");
         if (item->contains("frame")) {
-            spec.frame = string(at + "/frame", (*item)["frame"]);
-            spec.at = time(at + "/at", member(at, *item, "at"));
+            entry.frame = string(at + "/frame", (*item)["frame"]);
+            entry.at = time(at + "/at", member(at, *item, "at"));
         } else {
             const json& sound = (*item)["sound"];
             if (sound.is_string())
-                spec.sound.push_back(pinRef(at + "/sound", sound.get<std::string>()));
+                entry.sound.push_back(pinRef(at + "/sound", sound.get<std::string>()));
             else
                 for (const auto& [i, pin] : items(at + "/sound", sound))
-                    spec.sound.push_back(pinRef(at + "/sound/" + i, string(at + "/sound/" + i, *pin)));
-            if (spec.sound.empty() || spec.sound.size() > 2)
+                    entry.sound.push_back(pinRef(at + "/sound/" + i, string(at + "/sound/" + i, *pin)));
+            if (entry.sound.empty() || entry.sound.size() > 2)
                 fail(at + "/sound", "a sound capture takes one or two audio outputs");
             if (item->contains("at")) fail(at + "/at", "a sound capture runs the whole patch; it takes no \"at\"");
         }
-        patch_.captures.push_back(spec);
+        patch_.captures.push_back(entry);
     }
     void blocks(const std::string& at, const json& value) {
         if (!value.is_object()) fail(at, "\"blocks\" maps block names to blocks");
@@ -206,39 +206,39 @@ private:
             if (name.empty() || name.find('.') != std::string::npos || name.find("->") != std::string::npos)
                 fail(here, "a block name has no \".\" or \"->\" and is not empty: \"" + name + "\"");
             object(here, block, {"builtin", "library", "plugin", "file", "set", "view"});
-            BlockSpec spec;
-            spec.name = name;
-            spec.line = line(here);
+            BlockEntry entry;
+            entry.name = name;
+            entry.line = line(here);
             if (block.contains("builtin") == block.contains("library"))
                 fail(here, "block \"" + name + "\" needs either \"builtin\" or \"library\" and \"plugin\"");
             if (block.contains("builtin")) {
-                spec.builtin = string(here + "/builtin", block["builtin"]);
-                if (spec.builtin != "player" && spec.builtin != "equaliser" && spec.builtin != "follower")
+                entry.builtin = string(here + "/builtin", block["builtin"]);
+                if (entry.builtin != "player" && entry.builtin != "equaliser" && entry.builtin != "follower")
                     fail(here + "/builtin",
-                         "unknown built-in block \"" + spec.builtin + "\" (player, equaliser, follower)");
-                if ((spec.builtin == "player") != block.contains("file"))
+                         "unknown built-in block \"" + entry.builtin + "\" (player, equaliser, follower)");
+                if ((entry.builtin == "player") != block.contains("file"))
                     fail(here,
-                         spec.builtin == "player" ? "a player needs a \"file\"" : "only a player takes a \"file\"");
-                if (block.contains("file")) spec.file = string(here + "/file", block["file"]);
+                         entry.builtin == "player" ? "a player needs a \"file\"" : "only a player takes a \"file\"");
+                if (block.contains("file")) entry.file = string(here + "/file", block["file"]);
             } else {
-                spec.library = string(here + "/library", block["library"]);
-                spec.plugin = string(here + "/plugin", member(here, block, "plugin"));
+                entry.library = string(here + "/library", block["library"]);
+                entry.plugin = string(here + "/plugin", member(here, block, "plugin"));
                 if (block.contains("file")) fail(here + "/file", "only a player takes a \"file\"");
             }
             if (block.contains("set")) {
                 const json& set = block["set"];
                 if (!set.is_object()) fail(here + "/set", "\"set\" maps pins to values");
                 for (const auto& [pin, v] : set.items())
-                    spec.set.push_back(PatchValue{pin, valueText(here + "/set/" + pin, v), line(here + "/set/" + pin)});
+                    entry.set.push_back(PatchValue{pin, valueText(here + "/set/" + pin, v), line(here + "/set/" + pin)});
             }
             if (block.contains("view")) {
                 const json& view = block["view"];
                 object(here + "/view", view, {"width", "height"});
-                spec.viewSize =
+                entry.viewSize =
                     std::pair{int32_t(whole(here + "/view/width", member(here + "/view", view, "width"), 1, 4096)),
                               int32_t(whole(here + "/view/height", member(here + "/view", view, "height"), 1, 4096))};
             }
-            patch_.blocks.push_back(spec);
+            patch_.blocks.push_back(entry);
         }
     }
 
@@ -328,8 +328,8 @@ PatchFile PatchFile::parse(const std::string& text, const std::filesystem::path&
     return patch;
 }
 
-const BlockSpec* PatchFile::findBlock(const std::string& name) const {
-    for (const BlockSpec& block : blocks)
+const BlockEntry* PatchFile::findBlock(const std::string& name) const {
+    for (const BlockEntry& block : blocks)
         if (block.name == name) return &block;
     return nullptr;
 }

@@ -25,7 +25,7 @@ namespace {
 
 // One block of the patch: a DSP node, a GUI half, or both halves of a plug-in.
 struct Block {
-    const BlockSpec* spec = nullptr;
+    const BlockEntry* entry = nullptr;
     std::unique_ptr<DspNode> dsp;
     std::unique_ptr<GuiInstance> gui;
     std::unique_ptr<View> view;
@@ -85,46 +85,46 @@ struct PatchRun::State {
         return p.is_absolute() ? p : file.path.parent_path() / p;
     }
 
-    void make(const BlockSpec& spec) {
-        Block& block = blocks[spec.name];
-        block.spec = &spec;
+    void make(const BlockEntry& entry) {
+        Block& block = blocks[entry.name];
+        block.entry = &entry;
         const auto rate = float(file.sampleRate);
-        if (spec.builtin == "player") {
-            const bool generated = spec.file == "silence" || spec.file.starts_with("sine:");
-            AudioSource source = openSource(generated ? spec.file : relative(spec.file).string(), spec.line);
+        if (entry.builtin == "player") {
+            const bool generated = entry.file == "silence" || entry.file.starts_with("sine:");
+            AudioSource source = openSource(generated ? entry.file : relative(entry.file).string(), entry.line);
             if (source.fileRate() > 0.0f && source.fileRate() != rate) {
-                warnings.push_back(spec.file + ": converted from " + std::to_string(int64_t(source.fileRate())) +
+                warnings.push_back(entry.file + ": converted from " + std::to_string(int64_t(source.fileRate())) +
                                    " Hz to the patch's " + std::to_string(int64_t(rate)) + " Hz");
                 source.convertTo(rate);
             }
             block.dsp = std::make_unique<FilePlayer>(std::move(source), rate, file.blockSize);
-        } else if (spec.builtin == "equaliser") {
+        } else if (entry.builtin == "equaliser") {
             block.dsp = std::make_unique<Equaliser>(rate, file.blockSize);
-        } else if (spec.builtin == "follower") {
+        } else if (entry.builtin == "follower") {
             block.dsp = std::make_unique<LevelFollower>(rate, file.blockSize);
         } else {
-            const bool named = spec.library.find('/') == std::string::npos;
+            const bool named = entry.library.find('/') == std::string::npos;
             const std::filesystem::path path =
-                named ? options.pluginDir / (spec.library + options.librarySuffix) : relative(spec.library);
+                named ? options.pluginDir / (entry.library + options.librarySuffix) : relative(entry.library);
             if (!std::filesystem::exists(path))
-                fail(spec.line, "no library \"" + spec.library + "\" (" + path.string() + ": no such file)");
+                fail(entry.line, "no library \"" + entry.library + "\" (" + path.string() + ": no such file)");
             const auto library = Library::open(path);
-            const PluginDescription* plugin = library->description().findPlugin(spec.plugin);
-            if (plugin == nullptr) fail(spec.line, "no plug-in \"" + spec.plugin + "\" in " + path.string());
+            const PluginDescription* plugin = library->description().findPlugin(entry.plugin);
+            if (plugin == nullptr) fail(entry.line, "no plug-in \"" + entry.plugin + "\" in " + path.string());
             if (library->description().generation == 2) {
                 if (!plugin->dsp)
-                    fail(spec.line, "\"" + spec.plugin + "\" has no processing object (a patch runs no version-2 GUI)");
+                    fail(entry.line, "\"" + entry.plugin + "\" has no processing object (a patch runs no version-2 GUI)");
                 block.dsp = std::make_unique<V2DspNode>(library, rate, file.blockSize);
                 block.version2 = true;
                 return;
             }
-            if (plugin->dsp) block.dsp = DspInstance::create(library, spec.plugin, {rate, file.blockSize, true});
+            if (plugin->dsp) block.dsp = DspInstance::create(library, entry.plugin, {rate, file.blockSize, true});
             if (plugin->gui) {
-                block.gui = GuiInstance::create(library, spec.plugin);
+                block.gui = GuiInstance::create(library, entry.plugin);
                 block.naturalSize = plugin->gui->view;
             }
         }
-        if (spec.viewSize) block.naturalSize = ViewSize{spec.viewSize->first, spec.viewSize->second};
+        if (entry.viewSize) block.naturalSize = ViewSize{entry.viewSize->first, entry.viewSize->second};
     }
 
     // A player's source: one that cannot be read is a fault of the patch.
@@ -172,8 +172,8 @@ struct PatchRun::State {
     }
 
     void connect(const Pin& from, const Pin& to, int line) {
-        const std::string names = "\"" + from.block->spec->name + "." + from.pin->name + "\" -> \"" +
-                                  to.block->spec->name + "." + to.pin->name + "\"";
+        const std::string names = "\"" + from.block->entry->name + "." + from.pin->name + "\" -> \"" +
+                                  to.block->entry->name + "." + to.pin->name + "\"";
         if (!sends(from.pin->direction)) fail(line, names + ": the first pin is an input");
         if (!receives(to.pin->direction)) fail(line, names + ": the second pin is an output");
         if (!sameKind(from.pin->type, to.pin->type))
@@ -193,7 +193,7 @@ struct PatchRun::State {
     }
 
     // "a.* -> b.*": every sending pin of a to b's receiving pin of the same name.
-    void connectAll(const ConnectionSpec& c) {
+    void connectAll(const ConnectionEntry& c) {
         Block& from = blockNamed(c.from.block, c.line);
         Block& to = blockNamed(c.to.block, c.line);
         int made = 0;
@@ -219,10 +219,10 @@ struct PatchRun::State {
     // file's order where the connections leave a choice.
     void orderNodes() {
         std::vector<Block*> nodes;
-        for (const BlockSpec& spec : file.blocks)
-            if (blocks[spec.name].dsp) nodes.push_back(&blocks[spec.name]);
+        for (const BlockEntry& entry : file.blocks)
+            if (blocks[entry.name].dsp) nodes.push_back(&blocks[entry.name]);
         std::map<Block*, std::vector<std::pair<Block*, int>>> before;  // node -> its DSP sources (with the line)
-        for (const ConnectionSpec& c : file.connections) {
+        for (const ConnectionEntry& c : file.connections) {
             Block& from = blockNamed(c.from.block, c.line);
             Block& to = blockNamed(c.to.block, c.line);
             if (from.dsp && to.dsp && &from != &to && dspConnected(c)) before[&to].emplace_back(&from, c.line);
@@ -237,7 +237,7 @@ struct PatchRun::State {
             });
             if (ready == nodes.end()) {
                 std::string cycle;
-                for (Block* node : nodes) cycle += (cycle.empty() ? "" : ", ") + node->spec->name;
+                for (Block* node : nodes) cycle += (cycle.empty() ? "" : ", ") + node->entry->name;
                 fail(before[nodes.front()].front().second,
                      "the connections make a cycle the host cannot order (" + cycle + ")");
             }
@@ -247,7 +247,7 @@ struct PatchRun::State {
     }
 
     // Whether a connection joins two DSP pins.
-    bool dspConnected(const ConnectionSpec& c) {
+    bool dspConnected(const ConnectionEntry& c) {
         Block& from = blockNamed(c.from.block, c.line);
         Block& to = blockNamed(c.to.block, c.line);
         if (c.from.pin == "*") return from.dsp && to.dsp;
@@ -265,9 +265,9 @@ struct PatchRun::State {
     }
 
     void build() {
-        for (const BlockSpec& spec : file.blocks) make(spec);
+        for (const BlockEntry& entry : file.blocks) make(entry);
         length = runLength();
-        for (const CaptureSpec& capture : file.captures) {
+        for (const CaptureEntry& capture : file.captures) {
             if (capture.sound.empty()) {
                 Block& block = blockNamed(capture.frame, capture.line);
                 if (!block.gui || !block.naturalSize) fail(capture.line, "block \"" + capture.frame + "\" has no view");
@@ -288,7 +288,7 @@ struct PatchRun::State {
         for (auto& writer : writers) patch.addDsp(*writer);
         for (Block* node : order)
             if (dynamic_cast<DspInstance*>(node->dsp.get())) patch.scheduleStart(*node->dsp, 0);
-        for (const ConnectionSpec& c : file.connections) {
+        for (const ConnectionEntry& c : file.connections) {
             if ((c.from.pin == "*") != (c.to.pin == "*"))
                 fail(c.line, "\"*\" connects every pin of a name: give it on both sides");
             if (c.from.pin == "*")
@@ -297,7 +297,7 @@ struct PatchRun::State {
                 connect(resolve(c.from, c.line), resolve(c.to, c.line), c.line);
         }
         size_t writer = 0;
-        for (const CaptureSpec& capture : file.captures) {
+        for (const CaptureEntry& capture : file.captures) {
             if (capture.sound.empty()) continue;
             for (size_t channel = 0; channel < capture.sound.size(); ++channel) {
                 const Pin source = resolve(capture.sound[channel], capture.line);
@@ -307,9 +307,9 @@ struct PatchRun::State {
             }
             ++writer;
         }
-        for (const BlockSpec& spec : file.blocks)
-            for (const PatchValue& v : spec.set) place(0, resolve(PinRef{spec.name, v.pin}, v.line), v.text, v.line);
-        for (const ScheduledSpec& s : file.schedule) {
+        for (const BlockEntry& entry : file.blocks)
+            for (const PatchValue& v : entry.set) place(0, resolve(PinRef{entry.name, v.pin}, v.line), v.text, v.line);
+        for (const ScheduledEntry& s : file.schedule) {
             const int64_t sample = s.at.toSamples(file.sampleRate);
             if (sample >= length)
                 warnings.push_back(file.where(s.line) + "\"" + s.pin.text() + "\" is scheduled at " +
@@ -354,7 +354,7 @@ Bytes PatchRun::guiPinValue(const std::string& block, const std::string& pin) co
 
 std::vector<std::string> PatchRun::runOrder() const {
     std::vector<std::string> names;
-    for (const Block* block : state_->order) names.push_back(block->spec->name);
+    for (const Block* block : state_->order) names.push_back(block->entry->name);
     return names;
 }
 
@@ -369,11 +369,11 @@ RunSummary PatchRun::run() {
     }
     struct Frame {
         int64_t sample;
-        const CaptureSpec* capture;
+        const CaptureEntry* capture;
     };
     std::vector<Frame> frames;
     if (s.options.captureFrames)
-        for (const CaptureSpec& capture : s.file.captures)
+        for (const CaptureEntry& capture : s.file.captures)
             if (capture.sound.empty()) {
                 const int64_t at = std::min(capture.at.toSamples(s.file.sampleRate), s.length);
                 if (at < capture.at.toSamples(s.file.sampleRate))
@@ -390,7 +390,7 @@ RunSummary PatchRun::run() {
     size_t nextValue = 0, nextFrame = 0;
     auto captureDue = [&](int64_t position) {
         for (; nextFrame < frames.size() && frames[nextFrame].sample <= position; ++nextFrame) {
-            const CaptureSpec& capture = *frames[nextFrame].capture;
+            const CaptureEntry& capture = *frames[nextFrame].capture;
             View& view = *s.blocks[capture.frame].view;
             view.paint();
             const auto frame = view.frame();

@@ -49,7 +49,7 @@ struct PatchValue {
     int line = 0;
 };
 
-struct BlockSpec {
+struct BlockEntry {
     std::string name;
     int line = 0;
     std::string builtin;          // "player", "equaliser", "follower"; empty for a plug-in
@@ -65,19 +65,19 @@ struct PinRef {
     std::string text() const { return block + "." + pin; }
 };
 
-struct ConnectionSpec {
+struct ConnectionEntry {
     PinRef from, to;
     int line = 0;
 };
 
-struct ScheduledSpec {
+struct ScheduledEntry {
     PatchTime at;
     PinRef pin;
     std::string text;
     int line = 0;
 };
 
-struct CaptureSpec {
+struct CaptureEntry {
     std::string file;   // relative to the output folder
     std::string frame;  // a frame of this block's view, at `at`
     PatchTime at;
@@ -90,16 +90,16 @@ struct PatchFile {
     double sampleRate = 48000.0;
     int32_t blockSize = 256;
     std::optional<PatchTime> duration;
-    std::vector<BlockSpec> blocks;  // in the file's order
-    std::vector<ConnectionSpec> connections;
-    std::vector<ScheduledSpec> schedule;
-    std::vector<CaptureSpec> captures;
+    std::vector<BlockEntry> blocks;  // in the file's order
+    std::vector<ConnectionEntry> connections;
+    std::vector<ScheduledEntry> schedule;
+    std::vector<CaptureEntry> captures;
 
     // Throws PatchError naming the file and line of what is wrong.
     static PatchFile load(const std::filesystem::path& file);
     static PatchFile parse(const std::string& text, const std::filesystem::path& origin);
 
-    const BlockSpec* findBlock(const std::string& name) const;
+    const BlockEntry* findBlock(const std::string& name) const;
     // "file:line: message"
     std::string where(int line) const;
 };
