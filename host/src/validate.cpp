@@ -47,6 +47,14 @@ void Checks::run(const std::string& name, const std::function<std::string(std::m
     results_.push_back(std::move(result));
 }
 
+void Checks::runAllocationCheck(const std::string& name, int64_t allocatingBlocks) {
+    if (!options_.allocations) return;
+    run(name, [&](auto&) {
+        return allocatingBlocks == 0 ? std::string()
+                                     : std::to_string(allocatingBlocks) + " blocks allocated on the audio path";
+    });
+}
+
 Bytes randomValue(PinType type, bool hostile, std::mt19937_64& random) {
     if (hostile && random() % 4 == 0) return randomBytes(random() % 3 == 0 ? random() % 4096 : random() % 9, random);
     switch (type) {

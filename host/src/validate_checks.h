@@ -22,10 +22,15 @@ public:
         : options_(options), results_(results), prefix_(std::move(prefix)) {}
 
     int level() const { return options_.level; }
-    const ValidateOptions& options() const { return options_; }
     // Runs one check: `body` returns an empty text when it passes, else the
     // reason it fails. An exception it throws fails the check with its message.
     void run(const std::string& name, const std::function<std::string(std::mt19937_64& random)>& body);
+
+    // The process's allocations so far (0 when they are not counted).
+    int64_t allocations() const { return options_.allocations ? options_.allocations() : 0; }
+    // The check that the audio path allocated in none of the blocks run (left
+    // out when allocations are not counted).
+    void runAllocationCheck(const std::string& name, int64_t allocatingBlocks);
 
 private:
     const ValidateOptions& options_;

@@ -35,16 +35,15 @@ public:
             const int32_t size = blockSizes[(block + random() % 3) % std::size(blockSizes)];
             fillInputs(random, size);
             buildEvents(run, random, size, block == 0);
-            const int64_t before = allocations();
+            const int64_t before = checks_.allocations();
             instance_->runBlock(size, events_);
-            if (allocations() != before) ++run.allocatingBlocks;
+            if (checks_.allocations() != before) ++run.allocatingBlocks;
             inspect(run, size);
             instance_->clearRecords();
         }
     }
 
 private:
-    int64_t allocations() const { return checks_.options().allocations ? checks_.options().allocations() : 0; }
     static void note(Run& run, std::string fault) {
         if (run.fault.empty()) run.fault = std::move(fault);
     }
@@ -129,12 +128,7 @@ void checkDsp(Checks& checks, const std::shared_ptr<Library>& library, const Plu
         total.allocatingBlocks += run.allocatingBlocks;
         return run.fault;
     });
-    if (checks.options().allocations)
-        checks.run("dsp processBlock allocates nothing", [&](auto&) {
-            return total.allocatingBlocks == 0
-                       ? std::string()
-                       : std::to_string(total.allocatingBlocks) + " blocks allocated on the audio path";
-        });
+    checks.runAllocationCheck("dsp processBlock allocates nothing", total.allocatingBlocks);
 }
 
 }  // namespace host::validate

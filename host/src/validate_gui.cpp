@@ -110,6 +110,15 @@ std::string viewsOpenAndClose(const std::shared_ptr<Library>& library, const Plu
     return {};
 }
 
+std::string noMessageBox() {
+    const auto boxes = platform::messageBoxes();
+    platform::clearMessageBoxes();
+    if (boxes.empty()) return {};
+    std::string caption;
+    for (wchar_t c : boxes.front().caption) caption += c < 0x80 ? char(c) : '?';
+    return std::to_string(boxes.size()) + " message boxes, the first \"" + caption + "\"";
+}
+
 }  // namespace
 
 void checkGui(Checks& checks, const std::shared_ptr<Library>& library, const PluginDescription& plugin) {
@@ -119,22 +128,17 @@ void checkGui(Checks& checks, const std::shared_ptr<Library>& library, const Plu
         if (auto fault = refusesUndescribedPins(*gui); !fault.empty()) return fault;
         return exercisePins(*gui, false, 5 * checks.level(), random);
     });
-    checks.run("gui hostile values on every pin", [&](std::mt19937_64& random) {
-        auto gui = GuiInstance::create(library, plugin.id);
-        return exercisePins(*gui, true, 5 * checks.level(), random);
-    });
     if (plugin.gui->view)
         checks.run("gui view opened, painted and closed", [&](std::mt19937_64& random) {
             return viewsOpenAndClose(library, plugin, 2 + checks.level(), random);
         });
-    checks.run("gui shows no message box", [&](auto&) {
-        const auto boxes = platform::messageBoxes();
-        platform::clearMessageBoxes();
-        if (boxes.empty()) return std::string();
-        std::string caption;
-        for (wchar_t c : boxes.front().caption) caption += c < 0x80 ? char(c) : '?';
-        return std::to_string(boxes.size()) + " message boxes, the first \"" + caption + "\"";
+    checks.run("gui shows no message box in normal operation", [&](auto&) { return noMessageBox(); });
+    // A hostile value may well be answered with a message box.
+    checks.run("gui hostile values on every pin", [&](std::mt19937_64& random) {
+        auto gui = GuiInstance::create(library, plugin.id);
+        return exercisePins(*gui, true, 5 * checks.level(), random);
     });
+    platform::clearMessageBoxes();
 }
 
 }  // namespace host::validate

@@ -37,8 +37,10 @@ std::string declaredPinsMatch(const std::shared_ptr<Library>& library) {
 }
 
 // Opens the object at `rate`, runs it with random status changes on its pins,
-// changes the rate and block size while open, and checks its audio stays finite.
-std::string processes(const std::shared_ptr<Library>& library, float rate, int blocks, std::mt19937_64& random) {
+// changes the rate while open, and checks its audio stays finite; counts the
+// blocks that allocated.
+std::string processes(const Checks& checks, const std::shared_ptr<Library>& library, float rate, int blocks,
+                      std::mt19937_64& random, int64_t& allocatingBlocks) {
     const auto instance = V2DspInstance::create(library, V2Options{rate, 64, std::nullopt, true, true});
     instance->open();
     for (int block = 0; block < blocks; ++block) {
@@ -47,7 +49,10 @@ std::string processes(const std::shared_ptr<Library>& library, float rate, int b
             instance->scheduleStatus(instance->clock() + uint32_t(random() % 64), pin.index, int32_t(random() % 3));
         }
         if (block == blocks / 2) instance->dispatch(seffSetSampleRate, 0, 0, nullptr, rate * 2.0f);
-        instance->runBlock(int32_t(1 + random() % 64));
+        const int32_t size = int32_t(1 + random() % 64);
+        const int64_t before = checks.allocations();
+        instance->runBlock(size);
+        if (checks.allocations() != before) ++allocatingBlocks;
         for (const V2DeclaredPin& pin : instance->declaredPins()) {
             const auto buffer = instance->audioBuffer(pin.slot);
             if (pin.slot >= 0 && !std::all_of(buffer.begin(), buffer.end(), [](float x) { return std::isfinite(x); }))
@@ -85,12 +90,15 @@ void checkV2(Checks& checks, const std::shared_ptr<Library>& library) {
     checks.run("v2 module properties", [&](auto&) { return properties(*library); });
     checks.run("v2 declared pins against the description", [&](auto&) { return declaredPinsMatch(library); });
     const size_t rates = std::min(std::size(sampleRates), size_t(2 + checks.level()));
+    int64_t allocatingBlocks = 0;
     checks.run("v2 processing at " + std::to_string(rates) + " sample rates", [&](std::mt19937_64& random) {
         for (size_t i = 0; i < rates; ++i)
-            if (auto fault = processes(library, sampleRates[i], 20 * checks.level(), random); !fault.empty())
+            if (auto fault = processes(checks, library, sampleRates[i], 20 * checks.level(), random, allocatingBlocks);
+                !fault.empty())
                 return fault;
         return std::string();
     });
+    checks.runAllocationCheck("v2 processing allocates nothing", allocatingBlocks);
     if (V2GuiInstance::makesGuiObject(library))
         checks.run("v2 gui reads and writes through the callback", [&](std::mt19937_64& random) {
             return guiReadsAndWrites(library, 5 * checks.level(), random);
