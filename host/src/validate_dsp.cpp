@@ -1,6 +1,6 @@
 // Checks of a version-3 DSP half: processing at many sample rates and block
 // sizes with the start event and values at random times, hostile values on
-// every input pin, what it sends (described output pins only, stamped inside
+// every input pin (and on pins it does not have), what it sends (described output pins only, stamped inside
 // the block, finite for finite inputs) and that processBlock allocates nothing.
 #include <algorithm>
 #include <cmath>
@@ -65,6 +65,10 @@ private:
         for (int i = 0; i < count; ++i) times.push_back(int32_t(random() % uint32_t(size)));
         std::sort(times.begin(), times.end());
         for (int32_t time : times) {
+            if (run.hostile && random() % 8 == 0) {  // a pin the module does not have
+                events_.value(time, beyondPins() + int32_t(random() % 4), randomValue(PinType::Blob, true, random));
+                continue;
+            }
             const PinDescription* pin = randomInput(random);
             if (pin == nullptr) break;
             if (pin->type == PinType::Audio)
@@ -72,6 +76,12 @@ private:
             else
                 events_.value(time, pin->index, randomValue(pin->type, run.hostile, random));
         }
+    }
+
+    int32_t beyondPins() const {
+        int32_t beyond = 0;
+        for (const PinDescription& pin : pins_.pins) beyond = std::max(beyond, pin.index + 1);
+        return beyond;
     }
 
     const PinDescription* randomInput(std::mt19937_64& random) const {

@@ -12,6 +12,7 @@
 namespace host::validate {
 namespace {
 
+constexpr int32_t smallerBlock = 17;  // the block size told while open, late in a run
 constexpr float sampleRates[] = {44100.0f, 48000.0f, 22050.0f, 96000.0f, 192000.0f, 11025.0f, 37123.0f};
 
 std::string properties(const Library& library) {
@@ -37,7 +38,8 @@ std::string declaredPinsMatch(const std::shared_ptr<Library>& library) {
 }
 
 // Opens the object at `rate`, runs it with random status changes on its pins,
-// changes the rate while open, and checks its audio stays finite; counts the
+// changes the rate and the block size while open, asks for its process
+// information, and checks its audio stays finite; counts the
 // blocks that allocated.
 std::string processes(const Checks& checks, const std::shared_ptr<Library>& library, float rate, int blocks,
                       std::mt19937_64& random, int64_t& allocatingBlocks) {
@@ -49,7 +51,8 @@ std::string processes(const Checks& checks, const std::shared_ptr<Library>& libr
             instance->scheduleStatus(instance->clock() + uint32_t(random() % 64), pin.index, int32_t(random() % 3));
         }
         if (block == blocks / 2) instance->dispatch(seffSetSampleRate, 0, 0, nullptr, rate * 2.0f);
-        const int32_t size = int32_t(1 + random() % 64);
+        if (block == 3 * blocks / 4) instance->dispatch(seffSetBlockSize, 0, smallerBlock);
+        const int32_t size = int32_t(1 + random() % uint32_t(block >= 3 * blocks / 4 ? smallerBlock : 64));
         const int64_t before = checks.allocations();
         instance->runBlock(size);
         if (checks.allocations() != before) ++allocatingBlocks;
@@ -59,6 +62,7 @@ std::string processes(const Checks& checks, const std::shared_ptr<Library>& libr
                 return "audio of pin \"" + pin.name + "\" is not finite at " + std::to_string(int(rate)) + " Hz";
         }
     }
+    instance->processInfo();
     instance->close();
     return {};
 }
