@@ -18,6 +18,7 @@ foreach(expected
     "FAILED  broken allocates: dsp processBlock allocates nothing: [0-9]+ blocks allocated on the audio path"
     "FAILED  broken strays: dsp processing at 3 sample rates: at 44100 Hz: sends to pin 7, not a described output pin"
     "FAILED  broken: every described kind is created: \"ghost\" DSP is described but createModule returns"
+    "FAILED  broken leaks: gui view opened, painted and closed: 3 windows left behind once the view and the module are gone"
     "passed  broken: other ids and kinds are refused"
     "\n[0-9]+ passed, [0-9]+ failed\n$")
   if(NOT output MATCHES "${expected}")

@@ -82,9 +82,12 @@ std::string refusesUndescribedPins(GuiInstance& gui) {
     return {};
 }
 
+// Opens, paints and closes the view `repeats` times, then lets the objects go:
+// every open shows a frame, and no window is left behind.
 std::string viewsOpenAndClose(const std::shared_ptr<Library>& library, const PluginDescription& plugin, int repeats,
                               std::mt19937_64& random) {
     const int windowsBefore = platform::liveWindowCount();
+    std::string fault;
     {
         auto gui = GuiInstance::create(library, plugin.id);
         std::unique_ptr<DspInstance> dsp;
@@ -101,13 +104,14 @@ std::string viewsOpenAndClose(const std::shared_ptr<Library>& library, const Plu
             if (dsp) dsp->runBlock(64, events), dsp->clearRecords();
             view.advance(40);
             view.paint();
-            if (!view.frame()) return "the view shows no frame after painting";
+            if (!view.frame() && fault.empty()) fault = "the view shows no frame after painting";
             view.close();
         }
     }
     if (const int left = platform::liveWindowCount() - windowsBefore; left != 0)
-        return std::to_string(left) + " windows left behind once the view and the module are gone";
-    return {};
+        fault = std::to_string(left) + " windows left behind once the view and the module are gone" +
+                (fault.empty() ? "" : "; " + fault);
+    return fault;
 }
 
 std::string noMessageBox() {

@@ -28,6 +28,7 @@ TEST(Validate, FindsEachDeliberateFaultWithItsReason) {
     } faults[] = {
         {"broken allocates: dsp processBlock allocates nothing", "blocks allocated on the audio path"},
         {"broken strays: dsp hostile values on every input pin", "sends to pin 7, not a described output pin"},
+        {"broken leaks: gui view opened, painted and closed", "3 windows left behind"},
         {"broken: every described kind is created", "\"ghost\" DSP is described but createModule returns -2"},
     };
     for (const auto& fault : faults) {

@@ -1,12 +1,14 @@
 // A test-only version-3 library with deliberate faults, for the validator to
 // find: "allocates" allocates in every processBlock, "strays" sends to a pin
 // its description does not have, and "ghost" is described but never
-// registered with the factory.
+// registered with the factory; "leaks" is a GUI half whose view leaves a
+// window of its own behind each time it opens.
 #include <cstring>
 #include <memory>
 
 #include "mp/dsp_base.h"
 #include "mp/factory.h"
+#include "mp/gui_windows_gfx_base.h"
 
 namespace {
 
@@ -40,7 +42,23 @@ private:
     mp::MpFloatIn in_;
 };
 
+class leaks final : public mp::MpGuiWindowsGfxBase {
+public:
+    explicit leaks(mp::IMpUnknown* host) : MpGuiWindowsGfxBase(host) {}
+
+    int32_t MP_STDCALL createChildWindow(void* parentWindow, void** window) override {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.lpszClassName = L"brokenStray";
+        RegisterClassExW(&windowClass);  // fails harmlessly once registered
+        CreateWindowExW(0, L"brokenStray", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        return MpGuiWindowsGfxBase::createChildWindow(parentWindow, window);
+    }
+};
+
 const int32_t registeredAllocates = mp::registerPlugin<allocates>(u"allocates", mp::MP_KIND_DSP);
 const int32_t registeredStrays = mp::registerPlugin<strays>(u"strays", mp::MP_KIND_DSP);
+const int32_t registeredLeaks = mp::registerPlugin<leaks>(u"leaks", mp::MP_KIND_GUI);
 
 }  // namespace
