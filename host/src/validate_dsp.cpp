@@ -124,7 +124,7 @@ void checkDsp(Checks& checks, const std::shared_ptr<Library>& library, const Plu
     const int blocks = 20 * checks.level();
     Run total;
     checks.run("dsp processing at " + std::to_string(rates) + " sample rates", [&](std::mt19937_64& random) {
-        for (size_t i = 0; i < rates && total.fault.empty(); ++i) {
+        for (size_t i = 0; i < rates; ++i) {
             Run run{false, blocks, {}, 0};
             DspRun(checks, library, plugin, sampleRates[i]).go(run, random);
             if (!run.fault.empty()) return "at " + std::to_string(int(sampleRates[i])) + " Hz: " + run.fault;
