@@ -21,12 +21,14 @@ int runDsp(const CommandLine& line);
 int runRender(const CommandLine& line);
 int runGui(const CommandLine& line);
 int runPatch(const CommandLine& line);
+int runValidate(const CommandLine& line);
 
 extern const char* const infoHelp;
 extern const char* const dspHelp;
 extern const char* const renderHelp;
 extern const char* const guiHelp;
 extern const char* const runHelp;
+extern const char* const validateHelp;
 
 // Prints the message boxes plug-ins showed since the last call; true when one
 // of them reports an error ("ERROR", "SHUTDOWN ERROR").

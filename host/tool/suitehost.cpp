@@ -26,6 +26,8 @@ const Command commands[] = {
     {"gui", "gui LIBRARY ...        set a version-2 module's GUI pins and print them all", guiHelp, runGui},
     {"run", "run PATCH [--out DIR]  run a patch file over real audio and save what it captures", runHelp,
      runPatch},
+    {"validate", "validate LIBRARY...    run libraries through a host's checks (--level, --seed, --junit)",
+     validateHelp, runValidate},
 };
 
 void printMainHelp(FILE* to) {

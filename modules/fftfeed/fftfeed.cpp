@@ -91,7 +91,16 @@ public:
         chooseLevelOffset(rate);
         fillWindow(length);
         frame_.fill(0.0f);
+        // The blob pin's storage, made here so that sending a spectrum
+        // allocates nothing on the audio path.
+        spectrumOut_.setValue(blobSize, nullptr);
         return mp::MP_OK;
+    }
+
+    // The start event sends the empty initial blob (the pin already holds
+    // the spectrum's storage, not a spectrum).
+    void onStartEvent() override {
+        host()->sendPinValue(currentEventTime(), spectrumOut_.pinIndex(), 0, nullptr);
     }
 
     void onPinsChanged() override {

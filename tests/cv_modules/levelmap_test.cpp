@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "host/dsp_instance.h"
 #include "host/gui_instance.h"
@@ -82,16 +83,36 @@ TEST_F(LevelMap, FollowsTheSwitchOnlyAtTheNextPositionNotice) {
     EXPECT_EQ(sent(levelPin), 12.0f);
 }
 
-TEST_F(LevelMap, SendsTheIeeeResultOfAZeroRange) {
+TEST_F(LevelMap, SendsTheIeeeResultOfAZeroRangeButNeverANaN) {
     gui->deliver(levelPin, 3.0f);  // range 0: +infinity
     EXPECT_EQ(sent(positionPin), std::numeric_limits<float>::infinity());
     gui->deliver(levelPin, -3.0f);
     EXPECT_EQ(sent(positionPin), -std::numeric_limits<float>::infinity());
     gui->clearRecords();
-    gui->deliver(levelPin, 0.0f);  // 0 / 0: NaN, and again at every notice
+    gui->deliver(levelPin, 0.0f);  // 0 / 0: no position; the last one stays
     gui->deliver(rangePin, 0.0f);
-    ASSERT_EQ(sends(), 2u);
-    EXPECT_TRUE(std::isnan(*sent(positionPin)));
+    EXPECT_EQ(sends(), 0u);
+}
+
+// A host that delivers each write back to the pin written, as a patch whose
+// pins are linked does, while the value differs from the pin's own (a NaN
+// always does): the exchange settles.
+TEST_F(LevelMap, SettlesUnderAHostThatDeliversEachWriteBack) {
+    std::vector<host::SentGuiValue> echoes;
+    gui->setListener([&](const host::SentGuiValue& sent) { echoes.push_back(sent); });
+    gui->deliver(switchPin, true);
+    gui->deliver(rangePin, 0.0f);
+    for (float level : {0.0f, 3.0f, -3.0f, 0.0f}) {
+        gui->deliver(levelPin, level);
+        int deliveries = 0;
+        while (!echoes.empty()) {
+            ASSERT_LT(++deliveries, 100) << "level " << level << ": no end to the exchange";
+            const host::SentGuiValue echo = echoes.front();
+            echoes.erase(echoes.begin());
+            gui->deliver(echo.pinIndex, echo.bytes);
+        }
+    }
+    for (const auto& s : gui->sentValues()) EXPECT_FALSE(std::isnan(host::floatOf(s.bytes))) << s.pinIndex;
 }
 
 TEST(LevelMapDsp, SleepsInItsFirstBlockAndRendersNothing) {

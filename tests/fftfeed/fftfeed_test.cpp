@@ -459,7 +459,7 @@ TEST(Fftfeed, RunsWithoutAudioBuffersAsOnSilence) {
     for (size_t k = 12; k < 12 + 2046; ++k) ASSERT_EQ(bytes[k], 176) << k;
 }
 
-TEST(Fftfeed, AllocatesOnlyTheBlobPinsStorageOnItsFirstSend) {
+TEST(Fftfeed, AllocatesNothingWhileProcessingEvenOnItsFirstSend) {
     Feed feed(44100);
     feed.fill(noise(9), noise(10), 64);
     host::EventList none;
@@ -467,7 +467,7 @@ TEST(Fftfeed, AllocatesOnlyTheBlobPinsStorageOnItsFirstSend) {
         testing_support::AllocationCounter counter;
         for (int b = 0; b < 18 * 20; ++b) feed.dsp->processBlock(64, none);
         EXPECT_EQ(feed.dsp->sentValues().size(), 20u);
-        EXPECT_EQ(counter.allocations(), 1);
+        EXPECT_EQ(counter.allocations(), 0);
     }
     feed.dsp->clearRecords();
     {

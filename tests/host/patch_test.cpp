@@ -76,8 +76,11 @@ TEST_F(PatchOfModules, CarriesGuiValuesToOtherGuiPins) {
 
 TEST_F(PatchOfModules, StopsAFeedbackLoop) {
     auto gui = host::GuiInstance::create(levelmapLibrary, "levelmap");
-    patch.connect(*gui, 3, *gui, 0);  // position feeds the range: 0 / 0 gives NaN for ever
-    EXPECT_THROW(patch.deliver(*gui, 0, host::bytesOf(0.0f)), host::HostError);
+    // Position feeds the level over a range of -0.25: the position is
+    // 0.5 - 2 level, which swings out to -inf, +inf, -inf ... for ever.
+    gui->deliver(0, -0.25f);
+    patch.connect(*gui, 3, *gui, 1);
+    EXPECT_THROW(patch.deliver(*gui, 1, host::bytesOf(1.0f)), host::HostError);
 }
 
 }  // namespace

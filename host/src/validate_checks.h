@@ -1,0 +1,54 @@
+// What the validator's families of checks share: the run's level and seed,
+// a generator per check, and the list of results.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/description.h"
+#include "host/library.h"
+#include "host/validate.h"
+#include "host/values.h"
+
+namespace host::validate {
+
+class Checks {
+public:
+    Checks(const ValidateOptions& options, std::vector<CheckResult>& results, std::string prefix)
+        : options_(options), results_(results), prefix_(std::move(prefix)) {}
+
+    int level() const { return options_.level; }
+    // Runs one check: `body` returns an empty text when it passes, else the
+    // reason it fails. An exception it throws fails the check with its message.
+    void run(const std::string& name, const std::function<std::string(std::mt19937_64& random)>& body);
+
+    // The process's allocations so far (0 when they are not counted).
+    int64_t allocations() const { return options_.allocations ? options_.allocations() : 0; }
+    // The check that the audio path allocated in none of the blocks run (left
+    // out when allocations are not counted).
+    void runAllocationCheck(const std::string& name, int64_t allocatingBlocks);
+
+private:
+    const ValidateOptions& options_;
+    std::vector<CheckResult>& results_;
+    std::string prefix_;
+};
+
+// A value for a pin of `type`: in range when `hostile` is false, otherwise
+// anything a careless host may send (out of range, NaN, infinities, huge
+// numbers, wrong sizes, random blobs).
+Bytes randomValue(PinType type, bool hostile, std::mt19937_64& random);
+// Whether a value of `type` is a well-sized, finite number (true for the rest).
+bool finiteValue(PinType type, const uint8_t* bytes, size_t size);
+
+// The families of checks.
+void checkFactory(Checks& checks, const std::shared_ptr<Library>& library);
+void checkDsp(Checks& checks, const std::shared_ptr<Library>& library, const PluginDescription& plugin);
+void checkGui(Checks& checks, const std::shared_ptr<Library>& library, const PluginDescription& plugin);
+void checkV2(Checks& checks, const std::shared_ptr<Library>& library);
+
+}  // namespace host::validate

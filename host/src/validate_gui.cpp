@@ -1,0 +1,148 @@
+// Checks of a version-3 GUI half: values and notices on every pin (and refusals
+// beyond them), what it writes back (described pins only, finite numbers, no
+// endless exchange under a host that delivers each write back to its pin), and
+// its own view opened, painted and closed many times while the DSP half of the
+// same id processes, leaving no window behind and showing no message box.
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <map>
+
+#include "host/dsp_instance.h"
+#include "host/gui_instance.h"
+#include "host/view.h"
+#include "platform/control.h"
+#include "validate_checks.h"
+
+namespace host::validate {
+namespace {
+
+// Deliveries an echoing host makes after one value before it calls the
+// exchange endless.
+constexpr int echoLimit = 1000;
+
+// Whether a host that compares values would see `bytes` as a change of the pin.
+bool changes(const PinDescription& pin, const Bytes& before, const Bytes& bytes) {
+    if (before.size() != bytes.size()) return true;
+    if (pin.type == PinType::Float && bytes.size() == sizeof(float)) {
+        float a, b;
+        std::memcpy(&a, before.data(), sizeof a);
+        std::memcpy(&b, bytes.data(), sizeof b);
+        return !(a == b);  // a NaN is never the value a pin already has
+    }
+    return before != bytes;
+}
+
+std::string exercisePins(GuiInstance& gui, bool hostile, int rounds, std::mt19937_64& random) {
+    const KindDescription& pins = gui.pins();
+    std::map<int32_t, Bytes> values;
+    std::deque<SentGuiValue> echoes;
+    std::string fault;
+    gui.setListener([&](const SentGuiValue& sent) {
+        const PinDescription* pin = pins.findPin(sent.pinIndex);
+        if (pin == nullptr) {
+            if (fault.empty()) fault = "writes to pin " + std::to_string(sent.pinIndex) + ", which is not described";
+            return;
+        }
+        if (!hostile && !finiteValue(pin->type, sent.bytes.data(), sent.bytes.size()) && fault.empty())
+            fault = "writes a value that is not a finite number to pin \"" + pin->name + "\"";
+        if (changes(*pin, values[sent.pinIndex], sent.bytes)) echoes.push_back(sent);
+        values[sent.pinIndex] = sent.bytes;
+    });
+    for (int round = 0; round < rounds && fault.empty(); ++round)
+        for (const PinDescription& pin : pins.pins) {
+            const Bytes value = randomValue(pin.type, hostile, random);
+            values[pin.index] = value;
+            const int32_t status = gui.deliver(pin.index, value);
+            if (!hostile && status != mp::MP_OK)
+                return "a value on pin \"" + pin.name + "\" returns " + std::to_string(status);
+            int delivered = 0;
+            while (!echoes.empty() && fault.empty()) {
+                if (++delivered > echoLimit)
+                    return "writes without end under a host that delivers each write back (pin \"" +
+                           pins.findPin(echoes.front().pinIndex)->name + "\")";
+                const SentGuiValue echo = echoes.front();
+                echoes.pop_front();
+                gui.deliver(echo.pinIndex, echo.bytes);
+            }
+        }
+    gui.setListener({});
+    return fault;
+}
+
+std::string refusesUndescribedPins(GuiInstance& gui) {
+    int32_t beyond = 0;
+    for (const PinDescription& pin : gui.pins().pins) beyond = std::max(beyond, pin.index + 1);
+    for (int32_t index : {beyond, beyond + 100, -1}) {
+        const float value = 1.0f;
+        if (gui.userInterface()->receivePinValue(index, 0, sizeof value, &value) != mp::MP_FAIL ||
+            gui.userInterface()->receivePinNotice(index, 0) != mp::MP_FAIL)
+            return "pin " + std::to_string(index) + " is not described but is not refused";
+    }
+    return {};
+}
+
+// Opens, paints and closes the view `repeats` times, then lets the objects go:
+// every open shows a frame, and no window is left behind.
+std::string viewsOpenAndClose(const std::shared_ptr<Library>& library, const PluginDescription& plugin, int repeats,
+                              std::mt19937_64& random) {
+    const int windowsBefore = platform::liveWindowCount();
+    std::string fault;
+    {
+        auto gui = GuiInstance::create(library, plugin.id);
+        std::unique_ptr<DspInstance> dsp;
+        if (plugin.dsp) {
+            dsp = DspInstance::create(library, plugin.id);
+            dsp->activate();
+        }
+        EventList events;
+        View view(*gui, plugin.gui->view->width, plugin.gui->view->height);
+        for (int i = 0; i < repeats; ++i) {
+            if (i > 0) view.reopen();
+            for (const PinDescription& pin : plugin.gui->pins)
+                if (random() % 2 == 0) gui->deliver(pin.index, randomValue(pin.type, false, random));
+            if (dsp) dsp->runBlock(64, events), dsp->clearRecords();
+            view.advance(40);
+            view.paint();
+            if (!view.frame() && fault.empty()) fault = "the view shows no frame after painting";
+            view.close();
+        }
+    }
+    if (const int left = platform::liveWindowCount() - windowsBefore; left != 0)
+        fault = std::to_string(left) + " windows left behind once the view and the module are gone" +
+                (fault.empty() ? "" : "; " + fault);
+    return fault;
+}
+
+std::string noMessageBox() {
+    const auto boxes = platform::messageBoxes();
+    platform::clearMessageBoxes();
+    if (boxes.empty()) return {};
+    std::string caption;
+    for (wchar_t c : boxes.front().caption) caption += c < 0x80 ? char(c) : '?';
+    return std::to_string(boxes.size()) + " message boxes, the first \"" + caption + "\"";
+}
+
+}  // namespace
+
+void checkGui(Checks& checks, const std::shared_ptr<Library>& library, const PluginDescription& plugin) {
+    platform::clearMessageBoxes();  // what came before is not this half's
+    checks.run("gui values and notices on every pin", [&](std::mt19937_64& random) {
+        auto gui = GuiInstance::create(library, plugin.id);
+        if (auto fault = refusesUndescribedPins(*gui); !fault.empty()) return fault;
+        return exercisePins(*gui, false, 5 * checks.level(), random);
+    });
+    if (plugin.gui->view)
+        checks.run("gui view opened, painted and closed", [&](std::mt19937_64& random) {
+            return viewsOpenAndClose(library, plugin, 2 + checks.level(), random);
+        });
+    checks.run("gui shows no message box in normal operation", [&](auto&) { return noMessageBox(); });
+    // A hostile value may well be answered with a message box.
+    checks.run("gui hostile values on every pin", [&](std::mt19937_64& random) {
+        auto gui = GuiInstance::create(library, plugin.id);
+        return exercisePins(*gui, true, 5 * checks.level(), random);
+    });
+    platform::clearMessageBoxes();
+}
+
+}  // namespace host::validate

@@ -1,0 +1,112 @@
+// Checks of a version-2 library: its module properties, the pins its
+// processing object declares against the description, processing at many
+// sample rates with rate and block-size changes while open, and its GUI
+// object's reads and writes through the callback.
+#include <algorithm>
+#include <cmath>
+
+#include "host/v2_gui.h"
+#include "host/v2_module.h"
+#include "validate_checks.h"
+
+namespace host::validate {
+namespace {
+
+constexpr int32_t smallerBlock = 17;  // the block size told while open, late in a run
+constexpr float sampleRates[] = {44100.0f, 48000.0f, 22050.0f, 96000.0f, 192000.0f, 11025.0f, 37123.0f};
+
+std::string properties(const Library& library) {
+    const V2Properties properties = readProperties(library);
+    if (properties.id.empty() || properties.name.empty()) return "the module's properties have no id or name";
+    if (library.description().findPlugin(properties.id) == nullptr)
+        return "the module's id \"" + properties.id + "\" is not the described plug-in";
+    return {};
+}
+
+std::string declaredPinsMatch(const std::shared_ptr<Library>& library) {
+    const auto instance = V2DspInstance::create(library);
+    const PluginDescription& plugin = library->description().plugins.at(0);
+    const size_t described = plugin.dsp ? plugin.dsp->pins.size() : 0;
+    if (instance->declaredPins().size() != described)
+        return std::to_string(instance->declaredPins().size()) + " pins declared, " + std::to_string(described) +
+               " described";
+    for (const V2DeclaredPin& pin : instance->declaredPins())
+        if (const PinDescription* description = plugin.dsp->findPin(pin.index);
+            description == nullptr || description->name != pin.name)
+            return "declared pin " + std::to_string(pin.index) + " \"" + pin.name + "\" is not described so";
+    return {};
+}
+
+// Opens the object at `rate`, runs it with random status changes on its pins,
+// changes the rate and the block size while open, asks for its process
+// information, and checks its audio stays finite; counts the
+// blocks that allocated.
+std::string processes(const Checks& checks, const std::shared_ptr<Library>& library, float rate, int blocks,
+                      std::mt19937_64& random, int64_t& allocatingBlocks) {
+    const auto instance = V2DspInstance::create(library, V2Options{rate, 64, std::nullopt, true, true});
+    instance->open();
+    for (int block = 0; block < blocks; ++block) {
+        if (!instance->declaredPins().empty() && random() % 4 == 0) {
+            const auto& pin = instance->declaredPins()[random() % instance->declaredPins().size()];
+            instance->scheduleStatus(instance->clock() + uint32_t(random() % 64), pin.index, int32_t(random() % 3));
+        }
+        if (block == blocks / 2) instance->dispatch(seffSetSampleRate, 0, 0, nullptr, rate * 2.0f);
+        if (block == 3 * blocks / 4) instance->dispatch(seffSetBlockSize, 0, smallerBlock);
+        const int32_t size = int32_t(1 + random() % uint32_t(block >= 3 * blocks / 4 ? smallerBlock : 64));
+        const int64_t before = checks.allocations();
+        instance->runBlock(size);
+        if (checks.allocations() != before) ++allocatingBlocks;
+        for (const V2DeclaredPin& pin : instance->declaredPins()) {
+            const auto buffer = instance->audioBuffer(pin.slot);
+            if (pin.slot >= 0 && !std::all_of(buffer.begin(), buffer.end(), [](float x) { return std::isfinite(x); }))
+                return "audio of pin \"" + pin.name + "\" is not finite at " + std::to_string(int(rate)) + " Hz";
+        }
+    }
+    instance->processInfo();
+    instance->close();
+    return {};
+}
+
+std::string guiReadsAndWrites(const std::shared_ptr<Library>& library, int rounds, std::mt19937_64& random) {
+    for (bool restored : {false, true}) {
+        const auto gui = V2GuiInstance::create(library, V2GuiOptions{restored, true, true, 0, 16});
+        for (int round = 0; round < rounds; ++round)
+            for (size_t index = 0; index < gui->pins().size(); ++index) {
+                const V2GuiPin& pin = gui->pins()[index];
+                if (pin.datatype == DT_FLOAT_VALUE)
+                    gui->setFloat(int32_t(index), std::uniform_real_distribution<float>(-100.0f, 100.0f)(random));
+                else if (pin.datatype == DT_INT)
+                    gui->setInt(int32_t(index), int32_t(random() % 16));
+                else if (pin.datatype == DT_ENUM_LIST)
+                    gui->setInt(int32_t(index), int32_t(random() % 2));
+            }
+        for (const V2GuiWrite& write : gui->writes())
+            if (write.pinIndex < 0 || size_t(write.pinIndex) >= gui->pins().size())
+                return "writes to pin " + std::to_string(write.pinIndex) + ", which the host does not hold";
+        gui->close();
+    }
+    return {};
+}
+
+}  // namespace
+
+void checkV2(Checks& checks, const std::shared_ptr<Library>& library) {
+    checks.run("v2 module properties", [&](auto&) { return properties(*library); });
+    checks.run("v2 declared pins against the description", [&](auto&) { return declaredPinsMatch(library); });
+    const size_t rates = std::min(std::size(sampleRates), size_t(2 + checks.level()));
+    int64_t allocatingBlocks = 0;
+    checks.run("v2 processing at " + std::to_string(rates) + " sample rates", [&](std::mt19937_64& random) {
+        for (size_t i = 0; i < rates; ++i)
+            if (auto fault = processes(checks, library, sampleRates[i], 20 * checks.level(), random, allocatingBlocks);
+                !fault.empty())
+                return fault;
+        return std::string();
+    });
+    checks.runAllocationCheck("v2 processing allocates nothing", allocatingBlocks);
+    if (V2GuiInstance::makesGuiObject(library))
+        checks.run("v2 gui reads and writes through the callback", [&](std::mt19937_64& random) {
+            return guiReadsAndWrites(library, 5 * checks.level(), random);
+        });
+}
+
+}  // namespace host::validate

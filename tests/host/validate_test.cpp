@@ -1,0 +1,74 @@
+// The validator, driven through the host library: the faults of the broken
+// test library are found with their reasons, the allocation check is left out
+// without a count, and a seed replays a run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "allocation_counter.h"
+#include "host/validate.h"
+#include "plugins.h"
+
+namespace {
+
+const host::CheckResult* find(const std::vector<host::CheckResult>& results, const std::string& name) {
+    const auto found =
+        std::find_if(results.begin(), results.end(), [&](const host::CheckResult& r) { return r.name == name; });
+    return found == results.end() ? nullptr : &*found;
+}
+
+TEST(Validate, FindsEachDeliberateFaultWithItsReason) {
+    const testing_support::AllocationCounter counter;
+    host::ValidateOptions options{1, 7, [&counter] { return counter.allocations(); }};
+    const auto results = host::validateLibrary(testing_support::testPlugin("broken"), options);
+
+    const struct {
+        const char* check;
+        const char* reason;
+    } faults[] = {
+        {"broken allocates: dsp processBlock allocates nothing", "blocks allocated on the audio path"},
+        {"broken strays: dsp hostile values on every input pin", "sends to pin 7, not a described output pin"},
+        {"broken leaks: gui view opened, painted and closed", "3 windows left behind"},
+        {"broken: every described kind is created", "\"ghost\" DSP is described but createModule returns -2"},
+    };
+    for (const auto& fault : faults) {
+        const host::CheckResult* result = find(results, fault.check);
+        ASSERT_NE(result, nullptr) << fault.check;
+        EXPECT_FALSE(result->passed) << fault.check;
+        EXPECT_NE(result->reason.find(fault.reason), std::string::npos) << result->reason;
+    }
+    for (const char* sound : {"broken: loads", "broken: describeSdk into short buffers",
+                              "broken: other ids and kinds are refused", "broken allocates: dsp processing at 3 sample rates"}) {
+        const host::CheckResult* result = find(results, sound);
+        ASSERT_NE(result, nullptr) << sound;
+        EXPECT_TRUE(result->passed) << sound << ": " << result->reason;
+    }
+}
+
+TEST(Validate, LeavesOutTheAllocationCheckWithoutACount) {
+    const auto results = host::validateLibrary(testing_support::testPlugin("broken"), {1, 7, {}});
+    EXPECT_EQ(find(results, "broken allocates: dsp processBlock allocates nothing"), nullptr);
+}
+
+TEST(Validate, ASeedReplaysTheRunAndALevelDeepensIt) {
+    const auto run = [](int level, uint64_t seed) {
+        std::vector<std::string> lines;
+        for (const auto& r : host::validateLibrary(testing_support::testPlugin("probe"), {level, seed, {}}))
+            lines.push_back(r.name + (r.passed ? " passed " : " failed ") + r.reason);
+        return lines;
+    };
+    EXPECT_EQ(run(2, 11), run(2, 11));
+    const auto deeper = run(4, 11);
+    EXPECT_NE(std::find(deeper.begin(), deeper.end(), "probe probe: dsp processing at 6 sample rates passed "),
+              deeper.end());
+}
+
+TEST(Validate, ALibraryThatDoesNotLoadIsOneFailedCheck) {
+    const auto results = host::validateLibrary(testing_support::testPlugin("noentry"), {});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].name, "noentry.so: loads");
+    EXPECT_FALSE(results[0].passed);
+    EXPECT_NE(results[0].reason.find("not a plug-in library"), std::string::npos);
+}
+
+}  // namespace

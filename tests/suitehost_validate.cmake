@@ -1,0 +1,45 @@
+# cmake -DSUITEHOST=<tool> -DBROKEN=<library> -DWORK_DIR=<dir> -P suitehost_validate.cmake
+# The validator fails a library with deliberate faults, each check with its
+# reason, exits 1, replays a seed exactly and writes a JUnit report.
+function(validate status_variable output_variable)
+  execute_process(COMMAND "${SUITEHOST}" validate ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output
+                  ERROR_VARIABLE errors)
+  set(${status_variable} "${status}" PARENT_SCOPE)
+  set(${output_variable} "${output}${errors}" PARENT_SCOPE)
+endfunction()
+
+file(MAKE_DIRECTORY "${WORK_DIR}")
+validate(status output "${BROKEN}" --seed 7 --junit "${WORK_DIR}/broken.xml")
+if(NOT status EQUAL 1)
+  message(FATAL_ERROR "exit status ${status}, expected 1\n${output}")
+endif()
+foreach(expected
+    "^seed 7, level 1\n"
+    "FAILED  broken allocates: dsp processBlock allocates nothing: [0-9]+ blocks allocated on the audio path"
+    "FAILED  broken strays: dsp processing at 3 sample rates: at 44100 Hz: sends to pin 7, not a described output pin"
+    "FAILED  broken: every described kind is created: \"ghost\" DSP is described but createModule returns"
+    "FAILED  broken leaks: gui view opened, painted and closed: 3 windows left behind once the view and the module are gone"
+    "passed  broken: other ids and kinds are refused"
+    "\n[0-9]+ passed, [0-9]+ failed\n$")
+  if(NOT output MATCHES "${expected}")
+    message(FATAL_ERROR "expected \"${expected}\" in\n${output}")
+  endif()
+endforeach()
+
+# The same seed gives the same run.
+validate(status again "${BROKEN}" --seed 7)
+if(NOT again STREQUAL output)
+  message(FATAL_ERROR "a second run with seed 7 differs:\n${output}\n---\n${again}")
+endif()
+
+file(READ "${WORK_DIR}/broken.xml" junit)
+if(NOT junit MATCHES "<testsuite name=\"suitehost validate\" tests=\"[0-9]+\" failures=\"[1-9]" OR
+   NOT junit MATCHES "<testcase name=\"broken strays: dsp processing at 3 sample rates\">\n    <failure message=\"at 44100 Hz: sends to pin 7")
+  message(FATAL_ERROR "the JUnit report lacks the failures:\n${junit}")
+endif()
+
+# Bad usage.
+validate(status output "${BROKEN}" --level 11)
+if(NOT status EQUAL 2)
+  message(FATAL_ERROR "--level 11: exit status ${status}, expected 2\n${output}")
+endif()
