@@ -67,10 +67,11 @@ void eqscape::drawSettingsPanel() {
     if (open < 1.0f) return;
 
     smallFont_.alignCentre();
-    if (panel_.page > 2) drawPanelHeader();
+    const bool contents = panel_.page > 2;
+    if (contents) drawPanelHeader();  // leaves the origin 40 pixels down
     glTranslatef(0.0f, H - 160, 0.0f);
     setNode(0);
-    if (panel_.page > 2) {
+    if (contents) {
         for (const Credit& c : credits) {
             setNode(c.node);
             smallFont_.drawStrokeText(m, c.y, c.text);
@@ -79,7 +80,7 @@ void eqscape::drawSettingsPanel() {
         drawPanelSettings();
         glTranslatef(0.0f, H - 225, 0.0f);
     }
-    glTranslatef(0.0f, -(H - 160), 0.0f);
+    glTranslatef(0.0f, -(H - 160) - (contents ? 40.0f : 0.0f), 0.0f);
     if (panel_.page < 20) panel_.page += panel_.direction;
 }
 
@@ -96,7 +97,6 @@ void eqscape::drawPanelHeader() {
     setNode(2);
     smallFont_.drawStrokeText(m, 20, "MERIDIAN - TEN BAND STEREO EQ");
     smallFont_.drawStrokeText(m + 150, -2, "X");
-    glTranslatef(0.0f, -40.0f, 0.0f);
 }
 
 void eqscape::drawPanelSettings() {

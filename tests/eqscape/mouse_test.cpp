@@ -349,7 +349,7 @@ TEST_F(Mouse, SlidersAndSwitchesShowTheirValues) {
     const platform::Frame f = frame("panel_lightness_blend");
     const int row = 105 + 90 + 15;
     EXPECT_GT(distance(f.at(450 - 118, row), f.at(450 + 10, row)), 10);  // bar from the centre leftwards
-    EXPECT_LT(distance(f.at(450 - 124, row), f.at(450 + 10, row)), 10);  // ... for 121 pixels
+    EXPECT_GT(distance(f.at(450 - 120, row), f.at(450 - 123, row)), 10);  // ... for 121 pixels
     EXPECT_LT(distance(f.at(450 - 58, 105 + 195), f.at(450 - 48, 105 + 195)), 6);  // both halves filled
     set(pins::blend, int32_t(0));
     const platform::Frame g = frame("panel_blend_0");
