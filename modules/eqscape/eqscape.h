@@ -136,7 +136,7 @@ private:
     bool clickPanel(int32_t x, int32_t y);
     bool clickBottomBar();
     bool clickOptionBar(int32_t x, int32_t y);
-    void clickNode(int32_t k, int32_t y);
+    bool clickNode(int32_t k, int32_t y);
     void cycleType(int32_t k);
     void dragRange(int32_t x, int32_t y);
     void dragPan(int32_t x);

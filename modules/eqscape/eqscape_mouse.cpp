@@ -97,12 +97,8 @@ int32_t eqscape::onLButtonDown(WPARAM, int32_t x, int32_t y) {
         } else if (x > m - 160 && x < m + 160 && y > h - 23 && y < h - 14) {
             readout_.setValue(readout_.value() == 1 ? 0 : 1);
         } else {
-            for (int32_t k = 0; k < eq::bandCount && dragMode_ != -2; ++k)
-                if (nodeHit(bands_[size_t(k)], y)) clickNode(k, y);
-            if (dragMode_ == -2) {
-                dragMode_ = DragNone;  // a click gesture finished its work
-                return 0;
-            }
+            for (int32_t k = 0; k < eq::bandCount; ++k)
+                if (nodeHit(bands_[size_t(k)], y) && clickNode(k, y)) return 0;  // a gesture did its work
             if (draggedBand_ < 0) {
                 if (controlHeld()) {
                     x0_ = x, dragMode_ = DragPan;
@@ -237,8 +233,8 @@ bool eqscape::clickOptionBar(int32_t x, int32_t y) {
 }
 
 // A node under the click: selected, put on top, and either changed by a
-// gesture (dragMode_ -2 marks the gesture done) or taken up for a drag.
-void eqscape::clickNode(int32_t k, int32_t y) {
+// gesture (true: the click is done) or taken up for a drag.
+bool eqscape::clickNode(int32_t k, int32_t y) {
     auto& order = drawOrder_[1];
     const auto at = std::find(order.begin(), order.end(), k);
     if (at != order.end()) std::rotate(at, at + 1, order.end());
@@ -251,32 +247,36 @@ void eqscape::clickNode(int32_t k, int32_t y) {
     const bool control = controlHeld(), shift = shiftHeld();
     const auto finish = [&] {
         draggedBand_ = -1;
+        dragMode_ = DragNone;
         recomputeTotals();
         publishSelection(selectedBand_);
         repaint();
-        dragMode_ = -2;
+        return true;
     };
     if (control && !shift) {
         band.active = band.active == 1 ? 0 : 1;
         if (band.active == 1) eq::computePhaseCurve(band);
         publishBand(k);
-        finish();
-    } else if (leftAltHeld() && stereoMode_.value() != eq::TrueStereo) {
+        return finish();
+    }
+    if (leftAltHeld() && stereoMode_.value() != eq::TrueStereo) {
         band.routing = band.routing >= 3 || band.routing < 1 ? 1 : band.routing + 1;
         publishBand(k);
-        finish();
-    } else if (control && shift) {
-        cycleType(k);
-        dragMode_ = -2;
-    } else {
-        if (shift) {
-            y0_ = y;
-            bandwidth0_ = float(band.bandwidth);
-            publishSelection(selectedBand_);
-            dragMode_ = DragBandwidth;
-        }
-        if (windowHandle() != nullptr) SetCapture(windowHandle());
+        return finish();
     }
+    if (control && shift) {
+        cycleType(k);
+        dragMode_ = DragNone;
+        return true;
+    }
+    if (shift) {
+        y0_ = y;
+        bandwidth0_ = float(band.bandwidth);
+        publishSelection(selectedBand_);
+        dragMode_ = DragBandwidth;
+    }
+    if (windowHandle() != nullptr) SetCapture(windowHandle());
+    return false;
 }
 
 // The next type of the cycle LOW PASS 1..3, HIGH PASS 1..3, BAND PASS, NOTCH,
