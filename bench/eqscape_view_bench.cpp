@@ -18,6 +18,7 @@
 #include "host/gui_instance.h"
 #include "host/library.h"
 #include "host/view.h"
+#include "eqscape.h"
 #include "showcase.h"
 
 namespace {
@@ -66,6 +67,28 @@ void cpuSideOfAFrame(benchmark::State& state) {
     bench_support::measureFrameCpuSide(state, [&] { editor.view.paint(); });
 }
 BENCHMARK(cpuSideOfAFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One step of a node drag: the mouse-move message handled (the band's pins
+// written, its curves and the totals recomputed, the repaint requested), the
+// paint it asks for left out.
+void dragANode(benchmark::State& state) {
+    Editor editor;
+    const auto& ui = *static_cast<const eqscape*>(editor.gui->userInterface());
+    const eq::EqBand& band = ui.bands()[4];
+    const int x = int(band.nodeX), y = int(200.0 - 200.0 * band.gain / 12.0);
+    editor.view.mouse(host::MouseAction::Move, x, y);
+    editor.view.mouse(host::MouseAction::Down, x, y);
+    const HWND window = editor.view.child();
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        // Nothing pumps the messages here, so the invalidated view is not painted.
+        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(x + step % 40), WORD(y + step % 30)));
+    }
+    ValidateRect(window, nullptr);
+    benchmark::DoNotOptimize(band.gain);
+}
+BENCHMARK(dragANode)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -107,6 +107,10 @@ vec4 elementColour(float up, float level) {
         c = vec4(ownColour, 0.38);
     } else if (t >= 13 && t <= 16) {
         c = vec4(mix(even ? B : A, paper, 0.35), 0.3);
+    } else if (t == 12 && FORCEALPHA >= 0.59 && NODE != 99) {
+        // Text and outlines of the fully open settings panel: light, tinted
+        // by the band the line names.
+        c = vec4(mix(bandColour, paper, 0.55), 0.95);
     } else if (t == 12) {
         c = NODE == 99 ? vec4(ground * 0.8, 0.94) : vec4(ground * 0.55, 1.0);
     } else if (t == 20 || t == 23 || t == 26) {

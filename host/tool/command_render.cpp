@@ -1,6 +1,8 @@
 // suitehost render: open a plug-in's view, drive it and save its frame.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <algorithm>
 
 #include "commands.h"
 #include "host/gui_instance.h"
@@ -25,7 +27,10 @@ const char* const renderHelp =
     "  --set PIN=VALUE        deliver VALUE to GUI input PIN (name or index); repeatable\n"
     "  --mouse ACTION@X,Y     ACTION is down, move or up, at view pixel X,Y; add\n"
     "                         +shift, +ctrl and +alt to hold those keys; repeatable\n"
-    "  --advance MS           let MS milliseconds pass, so that timers fire; repeatable\n"
+    "  --advance MS           let MS milliseconds pass in 10 ms steps, so that a timer\n"
+    "                         fires once per period; repeatable\n"
+    "  --frames DIR           also save a frame after every step, as DIR/step-NNN.png\n"
+    "                         (step-000 before the first)\n"
     "  --allow-errors         an error box does not fail the command\n"
     "  --out FRAME.png        where to save the frame (required)\n";
 
@@ -33,7 +38,7 @@ int runRender(const CommandLine& line) {
     std::optional<std::pair<int32_t, int32_t>> size;
     std::vector<PinSetting> settings;
     std::vector<std::function<void(host::View&)>> steps;
-    std::string out;
+    std::string out, framesDir;
     bool allowErrors = false;
     const auto positional = line.parse(
         2, 2, "LIBRARY and ID",
@@ -48,10 +53,17 @@ int runRender(const CommandLine& line) {
             {"--advance", true,
              [&](const std::string& v) {
                  const auto milliseconds = uint32_t(wholeNumber("--advance", v, 0, 86400000));
-                 steps.push_back([milliseconds](host::View& view) { view.advance(milliseconds); });
+                 steps.push_back([milliseconds](host::View& view) {
+                     // A window timer's messages coalesce: time passes in slices of the
+                     // shortest period a timer can have.
+                     constexpr uint32_t slice = 10;
+                     for (uint32_t done = 0; done < milliseconds; done += slice)
+                         view.advance(std::min(slice, milliseconds - done));
+                 });
              }},
             {"--allow-errors", false, [&](const std::string&) { allowErrors = true; }},
             {"--out", true, [&](const std::string& v) { out = v; }},
+            {"--frames", true, [&](const std::string& v) { framesDir = v; }},
         });
     if (out.empty()) throw UsageError("needs --out FRAME.png");
 
@@ -74,7 +86,19 @@ int runRender(const CommandLine& line) {
         host::View view(*gui, size->first, size->second);
         for (const auto& [pin, bytes] : values) gui->deliver(pin, bytes);
         view.pump();
-        for (const auto& step : steps) step(view);
+        const auto keepFrame = [&](size_t n) {
+            if (framesDir.empty()) return;
+            view.paint();
+            char name[32];
+            std::snprintf(name, sizeof name, "step-%03zu.png", n);
+            if (const auto made = view.frame()) host::savePng(*made, std::filesystem::path(framesDir) / name);
+        };
+        if (!framesDir.empty()) std::filesystem::create_directories(framesDir);
+        keepFrame(0);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            steps[i](view);
+            keepFrame(i + 1);
+        }
         view.paint();
         frame = view.frame();
     }

@@ -14,7 +14,9 @@
 //
 // Files by concern: eqscape_pins.cpp (pins and handlers), eqscape_view.cpp
 // (the view's life and the frame's order), eqscape_plot.cpp (the plot's
-// elements), eqscape_labels.cpp (labels, callouts, buttons and readout).
+// elements), eqscape_labels.cpp (labels, callouts, buttons and readout),
+// eqscape_mouse.cpp (editing with the mouse, the timer) and eqscape_panel.cpp
+// (the display settings panel and its themes).
 #pragma once
 
 #include <array>
@@ -54,7 +56,21 @@ public:
     // What a drag moves (set by the mouse; none while nothing is dragged).
     enum DragMode : int32_t { DragNone = -1, DragNode = 1, DragBandwidth = 2, DragRangeZoom = 10, DragPan = 11 };
 
+    // The display settings panel as the mouse and the timer leave it.
+    struct Panel {
+        uint8_t open = 0;
+        float openness = 0.0f, speed = 0.0f, acceleration = 0.0f;
+        int32_t page = 0, direction = 1;
+        int32_t heldSlider = -1;   // 0 hue, 1 saturation, 2 lightness, 3 fill alpha
+        int32_t sliderX = 0;       // the pointer's x when the slider last moved
+        int32_t lastPreset = 0;    // 1..9 a theme, 10 MULTI, 11 BLEND; 0 none
+    };
+    const Panel& panel() const { return panel_; }
+
 protected:
+    int32_t onLButtonDown(WPARAM keyFlags, int32_t x, int32_t y) override;
+    int32_t onMouseMove(WPARAM keyFlags, int32_t x, int32_t y) override;
+    int32_t onLButtonUp(WPARAM keyFlags, int32_t x, int32_t y) override;
     int32_t onTimer() override;
     // Reserved; not otherwise used.
     virtual int32_t spareOperation() { return 0; }
@@ -112,6 +128,27 @@ private:
 
     void repaint() { requestRepaint(); }
     void startRepairTimer();
+
+    // The mouse (eqscape_mouse.cpp).
+    void mapPointer(int32_t x, int32_t y);
+    float pointerGain(int32_t y) const;
+    bool nodeHit(const eq::EqBand& band, int32_t y) const;
+    bool clickPanel(int32_t x, int32_t y);
+    bool clickBottomBar();
+    bool clickOptionBar(int32_t x, int32_t y);
+    bool clickNode(int32_t k, int32_t y);
+    void cycleType(int32_t k);
+    void dragRange(int32_t x, int32_t y);
+    void dragPan(int32_t x);
+    void dragBand(int32_t k, int32_t y);
+    void sortByGain();
+    void dragSlider(int32_t x);
+    void startPanelTimer();
+    // The panel (eqscape_panel.cpp).
+    void drawSettingsPanel();
+    void drawPanelHeader();
+    void drawPanelSettings();
+    void applyTheme(int32_t preset);
 
     // The view (eqscape_view.cpp): set-up of one opening, one frame.
     void viewOpened(int width, int height) override;
@@ -198,8 +235,15 @@ private:
     // curve column under it (the readout reads the totals there; -1 before
     // the pointer has been over the view).
     int32_t pointerX_ = 0;
+    int32_t pointerY_ = -1000;
     float mouseFrequency_ = 0.0f;
     int32_t mouseColumn_ = -1;
+    double axisX_ = 0.0;  // the pointer on the unzoomed frequency axis
+    // The pointer and the values at the start of a drag.
+    int32_t x0_ = 0, y0_ = 0;
+    float bandwidth0_ = 0.0f, range0_ = 0.0f, zoom0_ = 1.0f;
+    uint8_t phaseSuspended_ = 0;
+    Panel panel_;
 
     // The view.
     VitrelProgram sceneProgram_, textProgram_;

@@ -421,25 +421,6 @@ void eqscape::startRepairTimer() {
     if (windowHandle() != nullptr) SetTimer(windowHandle(), repairTimer, repairPeriodMs, nullptr);
 }
 
-int32_t eqscape::onTimer() {
-    // One out-of-range selected-band value is repaired per tick.
-    const auto repair = [this](mp::MpGuiPin<float>& pin, float low, float high) {
-        if (within(pin.value(), low, high)) return false;
-        pin.setValue(pin.value() < low ? low : high);
-        return true;
-    };
-    if (repair(selBandwidth_, 0.1f, 5.0f) || repair(selGain_, -30.0f, 30.0f) ||
-        repair(selFrequency_, 20.0f, 20000.0f)) {
-        KillTimer(windowHandle(), repairTimer);
-        return 0;
-    }
-    // Nothing left to repair; the settings panel's animation is the timer's
-    // other user.
-    KillTimer(windowHandle(), repairTimer);
-    repaint();
-    return 0;
-}
-
 namespace {
 const int32_t registered = mp::registerPlugin<eqscape>(u"MY_eqscape", mp::MP_KIND_GUI);
 }  // namespace

@@ -190,5 +190,6 @@ void eqscape::drawFrame() {
     drawRangeButtons();
     drawCornerButtons();
     drawVersion();
+    if (panel_.open) drawSettingsPanel();
     glFlush();
 }

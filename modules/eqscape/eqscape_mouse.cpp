@@ -1,0 +1,484 @@
+// Editing with the mouse: the clicks on the option labels, the preset rows
+// and the settings panel; selecting and dragging band nodes with the
+// modifier-key gestures; the range, zoom and pan drags; and the window timer
+// that repairs out-of-range selected-band values and animates the panel.
+//
+// The pointer maths reads the view's range, zoom and pan through the same
+// guards as the frame (a zoom or range of 0 or not a number reads as the
+// nearest usable value), and a value that would still come out as not a
+// number is not written: the pin keeps its value.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "eqscape.h"
+#include "response.h"
+
+namespace pins = eq::pins;
+
+namespace {
+
+constexpr UINT_PTR panelTimer = 0;
+constexpr UINT panelPeriodMs = 40;
+
+bool held(int key) { return GetAsyncKeyState(key) < 0; }
+bool shiftHeld() { return held(VK_SHIFT); }
+bool controlHeld() { return held(VK_CONTROL); }
+bool leftAltHeld() { return held(VK_LMENU); }
+
+bool within(float value, float low, float high) { return value >= low && value <= high; }  // NaN is outside
+// Clamps; not a number becomes `fallback`.
+float bounded(float value, float low, float high, float fallback) {
+    return std::isnan(value) ? fallback : std::clamp(value, low, high);
+}
+
+// The zoom presets' pans at zoom 4.5, button k = 0..7.
+constexpr float presetPans[8] = {0.031f, 0.16f, 0.289f, 0.4175f, 0.5875f, 0.7158f, 0.8445f, 0.973f};
+// The range presets (gain limit, range), button k = 0..9 from the right.
+constexpr float presetRanges[10][2] = {{30, 33}, {24, 27}, {21, 24}, {18, 21}, {12, 15},
+                                       {9, 10.5f}, {6, 7.5f}, {3, 4.5f}, {2, 3.5f}, {1, 1.7f}};
+// The slider rows of the open panel (top, bottom), slider 0..3.
+constexpr int32_t sliderRows[4][2] = {{106, 131}, {150, 177}, {196, 222}, {241, 267}};
+
+}  // namespace
+
+// ---- Pointer ------------------------------------------------------------------
+
+void eqscape::mapPointer(int32_t x, int32_t y) {
+    pointerX_ = x;
+    pointerY_ = y;
+    const double w = std::max(viewWidth(), 1.0f), zoom = plotZoom(), pan = plotPan();
+    const double vw = w * zoom;
+    const double u = (vw - w) * pan + x;
+    mouseFrequency_ = float(10000.0 * std::exp2(u / vw * 10.0 - 9.0));
+    const double column = std::trunc(w * u / vw);
+    mouseColumn_ = std::isfinite(column) && std::fabs(column) < 1e9 ? int32_t(column) : -1;
+    axisX_ = x / zoom + w * (vw - w) * pan / vw;
+}
+
+float eqscape::pointerGain(int32_t y) const {
+    const float half = std::max(viewHeight() / 2.0f, 0.5f);
+    const float limit = bounded(std::fabs(gainLimit_.value()), 0.0f, 30.0f, 30.0f);
+    const float gain = (float(y) - viewHeight() / 2.0f) / half * -labelRange();
+    return std::clamp(gain, -limit, limit);
+}
+
+bool eqscape::nodeHit(const eq::EqBand& band, int32_t y) const {
+    const double half = viewHeight() / 2.0;
+    const double ny = eq::typeUsesGain(band.type) ? half - half * band.gain / labelRange() : viewHeight() / 4.0;
+    return axisX_ > band.nodeX - 10 && axisX_ < band.nodeX + 10 && y > ny - 10 && y < ny + 10;
+}
+
+// ---- Button down ----------------------------------------------------------------
+
+int32_t eqscape::onLButtonDown(WPARAM, int32_t x, int32_t y) {
+    if (panel_.open) {
+        if (clickPanel(x, y)) repaint();
+        return 0;
+    }
+    if (clickBottomBar()) {
+        repaint();
+        return 0;
+    }
+    const float w = viewWidth(), h = viewHeight(), m = w / 2;
+    if (x > w - 63 && x < w - 46 && y >= 14 && y <= 21) {
+        const int32_t hold = analyserHold_.value() >= 2 || analyserHold_.value() < 0 ? 0 : analyserHold_.value() + 1;
+        analyserHold_.setValue(hold);
+        if (hold == 2) eq::resetSpectra(spectra_);
+    }
+    draggedBand_ = -1;
+    dragMode_ = DragNone;
+    if (!clickOptionBar(x, y)) {
+        if (x > w - 41 && x < w - 24 && y >= 14 && y <= 21) {
+            panel_ = Panel{};
+            panel_.open = 1;
+            panel_.speed = panel_.acceleration = 0.05f;
+            startPanelTimer();
+        } else if (x > m - 160 && x < m + 160 && y > h - 23 && y < h - 14) {
+            readout_.setValue(readout_.value() == 1 ? 0 : 1);
+        } else {
+            for (int32_t k = 0; k < eq::bandCount; ++k)
+                if (nodeHit(bands_[size_t(k)], y) && clickNode(k, y)) return 0;  // a gesture did its work
+            if (draggedBand_ < 0) {
+                if (controlHeld()) {
+                    x0_ = x, dragMode_ = DragPan;
+                } else if (shiftHeld()) {
+                    x0_ = x, y0_ = y, range0_ = labelRange(), zoom0_ = plotZoom();
+                    dragMode_ = DragRangeZoom;
+                }
+                if (dragMode_ != DragNone && windowHandle() != nullptr) SetCapture(windowHandle());
+            }
+        }
+    }
+    repaint();
+    return 0;
+}
+
+bool eqscape::clickPanel(int32_t x, int32_t y) {
+    if (x >= 596 && x <= 604 && y >= 36 && y <= 44) {
+        panel_.openness = 1.0f;
+        panel_.speed = panel_.acceleration = -0.05f;
+        panel_.direction = -1;
+        startPanelTimer();
+        return true;
+    }
+    constexpr int32_t columns[3] = {435, 487, 539}, rows[3] = {285, 296, 307};
+    for (int32_t c = 0; c < 3; ++c)
+        for (int32_t r = 0; r < 3; ++r)
+            if (x >= columns[c] && x <= columns[c] + 30 && y >= rows[r] && y <= rows[r] + 6) {
+                applyTheme(3 * c + r + 1);
+                return true;
+            }
+    if (x >= 335 && x <= 352 && y >= 290 && y <= 309) {
+        multi_.setValue(multi_.value() == 0 ? 1 : 0);
+        panel_.lastPreset = 10;
+        return true;
+    }
+    if (x >= 386 && x <= 406 && y >= 290 && y <= 309) {
+        const int32_t next = blend_.value() + 1;
+        blend_.setValue(next > 3 || next < 0 ? 0 : next);
+        panel_.lastPreset = 11;
+        return true;
+    }
+    if (x > 330 && x < 596)
+        for (int32_t s = 0; s < 4; ++s)
+            if (y >= sliderRows[s][0] && y <= sliderRows[s][1]) {
+                panel_.heldSlider = s;
+                panel_.sliderX = x;
+                return true;
+            }
+    return false;
+}
+
+// The zoom and range preset rows, tested at the pointer of the last move.
+bool eqscape::clickBottomBar() {
+    const float w = viewWidth(), h = viewHeight();
+    const int32_t x = pointerX_, y = pointerY_;
+    if (!(y > h - 23 && y < h - 14)) return false;
+    for (int32_t k = 0; k < 8; ++k)
+        if (x > 24 + 22 * k && x < 41 + 22 * k) {
+            zoom_.setValue(4.5f);
+            pan_.setValue(presetPans[k]);
+            return true;
+        }
+    if (x > 200 && x < 217) {
+        zoom_.setValue(5.1f);
+        pan_.setValue(0.99778f);
+        return true;
+    }
+    if (x >= 223 && x <= 238) {
+        pan_.setValue(0.5f);
+        zoom_.setValue(1.0f);
+        return true;
+    }
+    const float d = w - 24;
+    for (int32_t k = 0; k < 10; ++k)
+        if (x > d - 17 - 22 * k && x < d - 22 * k) {
+            gainLimit_.setValue(presetRanges[k][0]);
+            dbRange_.setValue(presetRanges[k][1]);
+            currentRange_ = presetRanges[k][1];  // as an echo of the write would set it
+            const double limit = presetRanges[k][0];
+            for (int32_t b = 0; b < eq::bandCount; ++b) {
+                eq::EqBand& band = bands_[size_t(b)];
+                if (!(std::fabs(band.gain) > limit)) continue;
+                band.gain = band.gain > 0 ? limit : -limit;
+                computeBand(b);
+                computeBandCurves(b);
+            }
+            recomputeTotals();
+            return true;
+        }
+    return false;
+}
+
+bool eqscape::clickOptionBar(int32_t x, int32_t y) {
+    if (!(y >= 14 && y <= 21)) return false;
+    const float m = viewWidth() / 2;
+    if (x > m - 30 && x < m + 30) {
+        const int32_t mode = stereoMode_.value() + 1 > 2 || stereoMode_.value() < 0 ? 0 : stereoMode_.value() + 1;
+        stereoMode_.setValue(mode);
+        const bool isTrue = mode == eq::TrueStereo;
+        if (!isTrue) trueStereo_.setValue(false);
+        for (int32_t k = 0; k < eq::bandCount; ++k)
+            bandPins_[size_t(k)].routing.setValue(isTrue ? int32_t(eq::BothChannels) : bands_[size_t(k)].routing);
+        if (isTrue) trueStereo_.setValue(true);
+        recomputeTotals();
+    } else if (x > m + 35 && x < m + 95) {
+        nodeInfo_.setValue(nodeInfo_.value() == 0 ? 1 : 0);
+    } else if (x > m - 95 && x < m - 35) {
+        const int32_t on = showPhase_.value() == 0 ? 1 : 0;
+        showPhase_.setValue(on);
+        if (on)
+            for (eq::EqBand& band : bands_) eq::computePhaseCurve(band);
+        recomputeTotals();
+    } else if (x > m - 160 && x < m - 100) {
+        const int32_t next = analyser_.value() + 1;
+        analyser_.setValue(next > 3 || next < 0 ? 0 : next);
+        eq::resetSpectra(spectra_);
+    } else if (x > m + 100 && x < m + 160) {
+        sampling_.setValue(0);
+        for (int32_t k = 0; k < eq::bandCount; ++k) {
+            eq::EqBand& band = bands_[size_t(k)];
+            band.oversampling = 1.0;
+            eq::buildFrequencyGrid(band, int32_t(viewWidth()));
+            computeBand(k);
+            eq::computeMagnitudeCurve(band);
+            eq::computePhaseCurve(band);
+        }
+        recomputeTotals();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A node under the click: selected, put on top, and either changed by a
+// gesture (true: the click is done) or taken up for a drag.
+bool eqscape::clickNode(int32_t k, int32_t y) {
+    auto& order = drawOrder_[1];
+    const auto at = std::find(order.begin(), order.end(), k);
+    if (at != order.end()) std::rotate(at, at + 1, order.end());
+    selectedBand_ = k;
+    selBand_.setValue(k + 1);
+    publishSelection(k);
+    draggedBand_ = k;
+    dragMode_ = DragNode;
+    eq::EqBand& band = bands_[size_t(k)];
+    const bool control = controlHeld(), shift = shiftHeld();
+    const auto finish = [&] {
+        draggedBand_ = -1;
+        dragMode_ = DragNone;
+        recomputeTotals();
+        publishSelection(selectedBand_);
+        repaint();
+        return true;
+    };
+    if (control && !shift) {
+        band.active = band.active == 1 ? 0 : 1;
+        if (band.active == 1) eq::computePhaseCurve(band);
+        publishBand(k);
+        return finish();
+    }
+    if (leftAltHeld() && stereoMode_.value() != eq::TrueStereo) {
+        band.routing = band.routing >= 3 || band.routing < 1 ? 1 : band.routing + 1;
+        publishBand(k);
+        return finish();
+    }
+    if (control && shift) {
+        cycleType(k);
+        dragMode_ = DragNone;
+        return true;
+    }
+    if (shift) {
+        y0_ = y;
+        bandwidth0_ = float(band.bandwidth);
+        publishSelection(selectedBand_);
+        dragMode_ = DragBandwidth;
+    }
+    if (windowHandle() != nullptr) SetCapture(windowHandle());
+    return false;
+}
+
+// The next type of the cycle LOW PASS 1..3, HIGH PASS 1..3, BAND PASS, NOTCH,
+// PEAK, LOW SHELF, HIGH SHELF, and round again.
+void eqscape::cycleType(int32_t k) {
+    eq::EqBand& band = bands_[size_t(k)];
+    const bool leavingLater = band.type >= eq::BandPass;
+    int32_t code = pins::lowPass1;
+    const int32_t order = std::clamp(band.order, 1, 3);
+    switch (band.type) {
+    case eq::LowPass: code = pins::lowPass1 + order; break;
+    case eq::HighPass: code = pins::highPass1 + order; break;
+    case eq::BandPass: code = pins::notchCode; break;
+    case eq::Notch: code = pins::peakCode; break;
+    case eq::Peak: code = pins::lowShelfCode; break;
+    case eq::LowShelf: code = pins::highShelfCode; break;
+    default: code = pins::lowPass1; break;
+    }
+    band.order = 1;
+    if (code <= pins::lowPass3) band.type = eq::LowPass, band.order = code - pins::lowPass1 + 1;
+    else if (code <= pins::highPass3) band.type = eq::HighPass, band.order = code - pins::highPass1 + 1;
+    else band.type = eq::BandPass + (code - pins::bandPassCode);
+    if (leavingLater) eq::applyTypeLimits(band);
+    if (!eq::typeUsesGain(band.type)) band.gain = 0.5 * double(labelRange());
+    eq::setTypeLabels(band);
+    computeBand(k);
+    computeBandCurves(k);
+    publishBand(k);
+    publishSelection(selectedBand_);
+    draggedBand_ = -1;
+    recomputeTotals();
+    repaint();
+}
+
+// ---- Moves -------------------------------------------------------------------------
+
+int32_t eqscape::onMouseMove(WPARAM, int32_t x, int32_t y) {
+    if (panel_.open && panel_.heldSlider >= 0) {
+        pointerX_ = x, pointerY_ = y;
+        dragSlider(x);
+        return 0;
+    }
+    mapPointer(x, y);
+    const int32_t k = draggedBand_;
+    if (k < 0 || k >= eq::bandCount) {
+        if (dragMode_ == DragRangeZoom) dragRange(x, y);
+        else if (dragMode_ == DragPan) dragPan(x);
+    } else if (dragMode_ == DragNode || dragMode_ == DragBandwidth) {
+        dragBand(k, y);
+        sortByGain();
+    }
+    if (analyser_.value() == 1) onSpectrum();
+    repaint();
+    return 0;
+}
+
+void eqscape::dragSlider(int32_t x) {
+    mp::MpGuiPin<float>* const sliders[4] = {&hue_, &saturation_, &lightness_, &fillAlpha_};
+    mp::MpGuiPin<float>& pin = *sliders[panel_.heldSlider];
+    const bool centred = panel_.heldSlider == 2;
+    const float low = centred ? -0.4f : 0.0f, high = centred ? 0.4f : 1.0f;
+    const float value = pin.value() + float(x - panel_.sliderX) / 240.0f;
+    pin.setValue(bounded(value, low, high, centred ? 0.0f : low));
+    panel_.sliderX = x;
+    repaint();
+}
+
+void eqscape::dragRange(int32_t x, int32_t y) {
+    const float w = std::max(viewWidth(), 1.0f), half = std::max(viewHeight() / 2.0f, 0.5f);
+    const float range = bounded(float(y - y0_) / half * labelRange() + range0_, 2.0f, 60.0f, range0_);
+    rangeDragActive_ = 1;
+    if (leftAltHeld()) {
+        publishLock_ = 1;
+        const float old = labelRange();
+        for (int32_t k = 0; k < eq::bandCount; ++k) {
+            eq::EqBand& band = bands_[size_t(k)];
+            band.gain = std::clamp(band.gain * double(range / old), -30.0, 30.0);
+            if (std::isnan(band.gain)) band.gain = 0.0;
+            computeBand(k);
+            eq::computeMagnitudeCurve(band);
+            draggedBand_ = k;
+            publishBand(k);
+        }
+        draggedBand_ = -1;
+        recomputeTotals();
+        rangeEchoSkip_ = 1;
+        dbRange_.setValue(range);
+        y0_ = y;
+        rangeEchoSkip_ = 0;
+        currentRange_ = range0_ = range;
+        gainLimit_.setValue(range > 12 ? std::min(std::floor(range - 2), 30.0f) : std::trunc(range - 1));
+        if (showPhase_.value() == 1) {
+            phaseSuspended_ = 1;
+            showPhase_.setValue(0);
+        }
+        rangeDragActive_ = 0;
+        repaint();
+        publishLock_ = 0;
+        return;
+    }
+    rangeEchoSkip_ = 1;
+    dbRange_.setValue(range);
+    currentRange_ = range;
+    y0_ = y;
+    rangeEchoSkip_ = 0;
+    range0_ = range;
+    gainLimit_.setValue(range > 12 ? std::min(3 * std::trunc((range - 2) / 3), 30.0f) : std::trunc(range - 1));
+    for (eq::EqBand& band : bands_)
+        if (!eq::typeUsesGain(band.type)) band.gain = 0.5 * double(range);
+    publishLock_ = 1;
+    zoom_.setValue(bounded(float(x - x0_) / (w / 2) * 9 + zoom0_, 1.0f, 10.0f, zoom0_));
+    publishLock_ = 0;
+    const float panLimit = std::max((w - 2) / w, 0.0f);
+    if (pan_.value() > panLimit) pan_.setValue(panLimit);
+    rangeDragActive_ = 0;
+    repaint();
+}
+
+void eqscape::dragPan(int32_t x) {
+    const float w = std::max(viewWidth(), 1.0f);
+    const float pan = float(x - x0_) * plotZoom() / (2 * w) + plotPan();
+    pan_.setValue(std::clamp(pan, 0.0f, std::max((w - 2) / w, 0.0f)));
+    x0_ = x;
+}
+
+void eqscape::dragBand(int32_t k, int32_t y) {
+    eq::EqBand& band = bands_[size_t(k)];
+    if (!std::isnan(mouseFrequency_)) band.frequency = std::clamp(mouseFrequency_, 20.0f, 20000.0f);
+    if (dragMode_ == DragNode) {
+        band.gain = eq::typeUsesGain(band.type) ? pointerGain(y) : 0.5 * double(labelRange());
+    } else {
+        float bandwidth = float(bandwidth0_ - float(y - y0_) * 0.01f * 3.0f);
+        if (eq::isShelf(band.type)) bandwidth = float(band.bandwidthMin);
+        band.bandwidth = std::clamp(double(bandwidth), band.bandwidthMin, std::max(band.bandwidthMin, band.bandwidthMax));
+    }
+    computeBand(k);
+    computeBandCurves(k);
+    publishBand(k);
+    recomputeTotals();
+}
+
+// The first drawing order: the flattest band last (drawn on top).
+void eqscape::sortByGain() {
+    std::array<int32_t, eq::bandCount> byGain{};
+    std::iota(byGain.begin(), byGain.end(), 0);
+    std::stable_sort(byGain.begin(), byGain.end(), [this](int32_t a, int32_t b) {
+        return std::fabs(bands_[size_t(a)].gain) < std::fabs(bands_[size_t(b)].gain);
+    });
+    for (int32_t i = 0; i < eq::bandCount; ++i) drawOrder_[0][size_t(eq::bandCount - 1 - i)] = byGain[size_t(i)];
+}
+
+// ---- Button up and timer ------------------------------------------------------------
+
+int32_t eqscape::onLButtonUp(WPARAM, int32_t, int32_t) {
+    if (phaseSuspended_) {
+        if (showPhase_.value() != 1) showPhase_.setValue(1);
+        for (eq::EqBand& band : bands_) eq::computePhaseCurve(band);
+        recomputeTotals();
+    }
+    phaseSuspended_ = 0;
+    if (panel_.open) panel_.heldSlider = -1, panel_.lastPreset = 0;
+    ReleaseCapture();
+    draggedBand_ = -1;
+    dragMode_ = DragNone;
+    repaint();
+    publishLock_ = 0;
+    return 0;
+}
+
+void eqscape::startPanelTimer() {
+    if (windowHandle() != nullptr) SetTimer(windowHandle(), panelTimer, panelPeriodMs, nullptr);
+}
+
+int32_t eqscape::onTimer() {
+    // One out-of-range selected-band value is repaired per tick.
+    const auto repair = [](mp::MpGuiPin<float>& pin, float low, float high) {
+        if (within(pin.value(), low, high)) return false;
+        pin.setValue(pin.value() < low ? low : high);
+        return true;
+    };
+    if (repair(selBandwidth_, 0.1f, 5.0f) || repair(selGain_, -30.0f, 30.0f) ||
+        repair(selFrequency_, 20.0f, 20000.0f)) {
+        // A panel still opening or closing keeps the timer (stopped, it would
+        // stay half open and take every click).
+        if (panel_.speed != 0.0f) startPanelTimer();
+        else KillTimer(windowHandle(), panelTimer);
+        return 0;
+    }
+    panel_.openness += panel_.speed;
+    panel_.speed += panel_.acceleration;
+    if (panel_.openness < 0.0f) {
+        panel_.openness = panel_.speed = 0.0f;
+        panel_.open = 0;
+        KillTimer(windowHandle(), panelTimer);
+    } else if (panel_.openness >= 1.0f) {
+        panel_.openness = 1.0f;
+        panel_.speed = 0.0f;
+        panel_.open = 1;
+        KillTimer(windowHandle(), panelTimer);
+    } else if (panel_.speed == 0.0f) {
+        KillTimer(windowHandle(), panelTimer);  // nothing to animate
+    }
+    repaint();
+    return 0;
+}
