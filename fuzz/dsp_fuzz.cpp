@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::array modules = {"fftfeed", "cvpitch", "levelmap"};
+constexpr std::array<const char*, 3> modules = {"fftfeed", "cvpitch", "levelmap"};
 constexpr std::array sampleRates = {44100.0f, 48000.0f, 22050.0f, 96000.0f, 192000.0f, 1.0f, 8000.0f, 11025.5f};
 constexpr std::array samples = {0.0f, 1.0f, -1.0f, 0.5f, 1e30f, -1e-40f,
                                 std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
@@ -33,10 +33,9 @@ void fillInputs(host::DspInstance& dsp, float sample) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::array libraries = {fuzz::openDeliverable(modules[0]), fuzz::openDeliverable(modules[1]),
-                                         fuzz::openDeliverable(modules[2])};
+    static const auto libraries = fuzz::openDeliverables(modules);
     fuzz::FuzzInput in(data, size);
-    const auto& library = libraries[in.byte() % libraries.size()];
+    const auto& library = fuzz::chooseLibrary(in, libraries);
     host::DspOptions options;
     options.sampleRate = sampleRates[in.byte() % sampleRates.size()];
     options.maxBlockSize = maxBlock;

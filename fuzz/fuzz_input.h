@@ -3,6 +3,7 @@
 // so every input, however short, is a complete run.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -56,9 +57,22 @@ private:
     size_t position_ = 0;
 };
 
-// A deliverable of this build, opened once for the whole fuzzing run.
-inline std::shared_ptr<host::Library> openDeliverable(const std::string& name) {
-    return host::Library::open(std::filesystem::path(SUITE_PLUGIN_DIR) / (name + SUITE_PLUGIN_SUFFIX));
+// Deliverables of this build; a target opens them once for the whole run.
+template <size_t N>
+std::array<std::shared_ptr<host::Library>, N> openDeliverables(const std::array<const char*, N>& names) {
+    std::array<std::shared_ptr<host::Library>, N> libraries;
+    for (size_t i = 0; i < N; ++i) {
+        const std::string file = std::string(names[i]) + SUITE_PLUGIN_SUFFIX;
+        libraries[i] = host::Library::open(std::filesystem::path(SUITE_PLUGIN_DIR) / file);
+    }
+    return libraries;
+}
+
+// One of the libraries, chosen by the next byte.
+template <size_t N>
+const std::shared_ptr<host::Library>& chooseLibrary(FuzzInput& in,
+                                                    const std::array<std::shared_ptr<host::Library>, N>& libraries) {
+    return libraries[in.byte() % N];
 }
 
 }  // namespace fuzz

@@ -7,15 +7,14 @@
 
 namespace {
 
-constexpr std::array modules = {"eqscape", "levelmap", "needlepair"};
+constexpr std::array<const char*, 3> modules = {"eqscape", "levelmap", "needlepair"};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::array libraries = {fuzz::openDeliverable(modules[0]), fuzz::openDeliverable(modules[1]),
-                                         fuzz::openDeliverable(modules[2])};
+    static const auto libraries = fuzz::openDeliverables(modules);
     fuzz::FuzzInput in(data, size);
-    const auto& library = libraries[in.byte() % libraries.size()];
+    const auto& library = fuzz::chooseLibrary(in, libraries);
     auto gui = host::GuiInstance::create(library, library->description().plugins.front().id);
     const auto& pins = gui->pins().pins;
 
