@@ -38,6 +38,10 @@ function(suite_add_plugin name)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       target_link_options(${name} PRIVATE "LINKER:--enable-stdcall-fixup")
     endif()
+  elseif(SUITE_BUILD_FUZZERS)
+    # The sanitizers' and the coverage counters' runtimes are in the fuzz
+    # target that loads the plug-in, so they stay unresolved here.
+    target_link_options(${name} PRIVATE "LINKER:--version-script=${exports}")
   else()
     target_link_options(${name} PRIVATE "LINKER:--no-undefined" "LINKER:--version-script=${exports}")
   endif()

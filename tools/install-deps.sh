@@ -21,6 +21,8 @@ packages=(
   # 32-bit Windows tests: a root filesystem of their own with 32-bit Wine
   # (tests/windows/root32.sh), made with debootstrap.
   debootstrap
+  # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
+  clang libclang-rt-14-dev
 )
 
 run_as_root() {

@@ -141,7 +141,7 @@ LibraryDescription LibraryDescription::parse(std::string_view content, const std
     json root;
     try {
         root = json::parse(content);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // syntax, or a number too large for any type
         fail(origin, std::string("not valid JSON: ") + e.what());
     }
     LibraryDescription result;

@@ -106,6 +106,9 @@ Document parseWithLines(const std::string& text, const std::string& origin) {
         const auto detail = what.find("syntax error");
         throw PatchError(origin + ":" + std::to_string(lineAt(begin + (byte > 0 ? byte - 1 : 0))) +
                          ": not JSON: " + (detail == std::string::npos ? what : what.substr(detail)));
+    } catch (const json::out_of_range& e) {  // a number too large for any type
+        throw PatchError(origin + ":" + std::to_string(lineAt(std::min(furthest, begin + text.size()))) +
+                         ": not JSON: " + e.what());
     }
     return document;
 }
@@ -244,12 +247,14 @@ private:
 
     void object(const std::string& at, const json& value, std::initializer_list<const char*> keys) const {
         if (!value.is_object()) fail(at, "expected an object");
-        for (const auto& [key, v] : value.items())
+        for (const auto& item : value.items()) {
+            const std::string& key = item.key();
             if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
                 std::string known;
                 for (const char* k : keys) known += std::string(known.empty() ? "" : ", ") + k;
                 fail(at + "/" + key, "unknown key \"" + key + "\" (" + known + ")");
             }
+        }
     }
     const json& member(const std::string& at, const json& object, const char* key) const {
         if (!object.contains(key)) fail(at, std::string("missing \"") + key + "\"");

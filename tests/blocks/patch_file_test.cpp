@@ -78,6 +78,8 @@ TEST(PatchFile, RefusesBadPatchesNamingTheLineAndTheFault) {
     const Case cases[] = {
         {"{ \"blocks\": {\n  \"a\": { \"builtin\": \"player\", \"file\": \"sine:1\" },\n}", "bad.json:3: not JSON"},
         {"[]", "bad.json:1: a patch is a JSON object"},
+        // A number beyond any type's range (found by the parser fuzzer).
+        {"{ \"duration\":\n 7777e77777778 }", "bad.json:2: not JSON"},
         {"{ \"blocks\": {}, \"colour\": 3 }", "bad.json:1: unknown key \"colour\""},
         {"{ \"sampleRate\": -1, " + blocks + " }", "sampleRate must lie in 1..1000000"},
         {"{ \"blockSize\": 0.5, " + blocks + " }", "expected a whole number from 1 to 65536"},

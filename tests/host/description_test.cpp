@@ -51,6 +51,7 @@ TEST(Description, NamesWhatIsWrongWithAMalformedFile) {
     };
     const Case cases[] = {
         {"{", "not valid JSON"},
+        {R"({"library": "x", "generation": 7777e77777778, "plugins": []})", "not valid JSON"},
         {R"({"generation": 3, "plugins": []})", "has no \"library\""},
         {R"({"library": "x", "generation": 4, "plugins": []})", "neither 2 nor 3"},
         {R"({"library": "x", "generation": 3, "plugins": {}})", "\"plugins\" is not a list"},
