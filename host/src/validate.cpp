@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -53,6 +55,24 @@ void Checks::runAllocationCheck(const std::string& name, int64_t allocatingBlock
         return allocatingBlocks == 0 ? std::string()
                                      : std::to_string(allocatingBlocks) + " blocks allocated on the audio path";
     });
+}
+
+std::string processingTime(const std::function<void()>& runBlock, int32_t samples, float rate, int blocks) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> seconds;
+    for (int i = 0; i < blocks; ++i) {
+        const auto start = Clock::now();
+        runBlock();
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    if (seconds.empty()) return {};
+    std::nth_element(seconds.begin(), seconds.begin() + ptrdiff_t(seconds.size() / 2), seconds.end());
+    const double share = seconds[seconds.size() / 2] / (double(samples) / double(rate));
+    if (share <= processingShare) return {};
+    return "a block of " + std::to_string(samples) + " samples at " + std::to_string(int(rate)) + " Hz takes " +
+           std::to_string(int(share * 100.0 + 0.5)) + "% of its duration (the median of " +
+           std::to_string(blocks) + " blocks; at most " + std::to_string(int(processingShare * 100.0)) +
+           "% allowed)";
 }
 
 Bytes randomValue(PinType type, bool hostile, std::mt19937_64& random) {

@@ -38,6 +38,15 @@ private:
     std::string prefix_;
 };
 
+// Processing a block may take at most this share of the block's real
+// duration. The share is judged on the median of several timed blocks, and is
+// generous, so a busy machine does not fail a sound plug-in.
+constexpr double processingShare = 0.5;
+// Times `runBlock` (one block of `samples` samples at `rate`) `blocks` times
+// with a steady clock: an empty text when the median block took at most
+// processingShare of its duration, else the reason.
+std::string processingTime(const std::function<void()>& runBlock, int32_t samples, float rate, int blocks);
+
 // A value for a pin of `type`: in range when `hostile` is false, otherwise
 // anything a careless host may send (out of range, NaN, infinities, huge
 // numbers, wrong sizes, random blobs).

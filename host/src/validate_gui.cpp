@@ -2,11 +2,14 @@
 // beyond them), what it writes back (described pins only, finite numbers, no
 // endless exchange under a host that delivers each write back to its pin), and
 // its own view opened, painted and closed many times while the DSP half of the
-// same id processes, leaving no window behind and showing no message box.
+// same id processes, leaving no window, GL context, window class or timer
+// behind and showing no message box.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <tuple>
 
 #include "host/dsp_instance.h"
 #include "host/gui_instance.h"
@@ -82,11 +85,26 @@ std::string refusesUndescribedPins(GuiInstance& gui) {
     return {};
 }
 
+// What `after` has more of than `before`, as "3 windows, 1 timer"; empty when
+// nothing.
+std::string leftBehind(const platform::LiveCounts& before, const platform::LiveCounts& after) {
+    std::string text;
+    for (const auto& [what, was, is] : {std::tuple{"windows", before.windows, after.windows},
+                                        std::tuple{"GL contexts", before.glContexts, after.glContexts},
+                                        std::tuple{"window classes", before.windowClasses, after.windowClasses},
+                                        std::tuple{"timers", before.timers, after.timers}})
+        if (is > was) text += (text.empty() ? "" : ", ") + std::to_string(is - was) + " " + what;
+    return text;
+}
+
 // Opens, paints and closes the view `repeats` times, then lets the objects go:
-// every open shows a frame, and no window is left behind.
+// every open shows a frame, and nothing the view made is left behind (a
+// window class the library registers at its first view may stay while the
+// library is loaded).
 std::string viewsOpenAndClose(const std::shared_ptr<Library>& library, const PluginDescription& plugin, int repeats,
                               std::mt19937_64& random) {
-    const int windowsBefore = platform::liveWindowCount();
+    const platform::LiveCounts before = platform::liveCounts();
+    platform::LiveCounts allowed = before;
     std::string fault;
     {
         auto gui = GuiInstance::create(library, plugin.id);
@@ -106,11 +124,11 @@ std::string viewsOpenAndClose(const std::shared_ptr<Library>& library, const Plu
             view.paint();
             if (!view.frame() && fault.empty()) fault = "the view shows no frame after painting";
             view.close();
+            if (i == 0) allowed.windowClasses = std::max(before.windowClasses, platform::liveCounts().windowClasses);
         }
     }
-    if (const int left = platform::liveWindowCount() - windowsBefore; left != 0)
-        fault = std::to_string(left) + " windows left behind once the view and the module are gone" +
-                (fault.empty() ? "" : "; " + fault);
+    if (const std::string left = leftBehind(allowed, platform::liveCounts()); !left.empty())
+        fault = "left behind once the view and the module are gone: " + left + (fault.empty() ? "" : "; " + fault);
     return fault;
 }
 

@@ -67,6 +67,18 @@ std::string processes(const Checks& checks, const std::shared_ptr<Library>& libr
     return {};
 }
 
+// Times blocks of 128 samples at 48 kHz against their real duration.
+std::string processingTimeV2(const std::shared_ptr<Library>& library, int blocks) {
+    constexpr int32_t samples = 128;
+    constexpr float rate = 48000.0f;
+    const auto instance = V2DspInstance::create(library, V2Options{rate, samples, std::nullopt, true, true});
+    instance->open();
+    instance->runBlock(samples);
+    auto fault = processingTime([&] { instance->runBlock(samples); }, samples, rate, blocks);
+    instance->close();
+    return fault;
+}
+
 std::string guiReadsAndWrites(const std::shared_ptr<Library>& library, int rounds, std::mt19937_64& random) {
     for (bool restored : {false, true}) {
         const auto gui = V2GuiInstance::create(library, V2GuiOptions{restored, true, true, 0, 16});
@@ -103,6 +115,8 @@ void checkV2(Checks& checks, const std::shared_ptr<Library>& library) {
         return std::string();
     });
     checks.runAllocationCheck("v2 processing allocates nothing", allocatingBlocks);
+    checks.run("v2 processing keeps inside the block's duration",
+               [&](auto&) { return processingTimeV2(library, 9 + 2 * checks.level()); });
     if (V2GuiInstance::makesGuiObject(library))
         checks.run("v2 gui reads and writes through the callback", [&](std::mt19937_64& random) {
             return guiReadsAndWrites(library, 5 * checks.level(), random);

@@ -28,7 +28,10 @@ TEST(Validate, FindsEachDeliberateFaultWithItsReason) {
     } faults[] = {
         {"broken allocates: dsp processBlock allocates nothing", "blocks allocated on the audio path"},
         {"broken strays: dsp hostile values on every input pin", "sends to pin 7, not a described output pin"},
-        {"broken leaks: gui view opened, painted and closed", "3 windows left behind"},
+        {"broken leaks: gui view opened, painted and closed",
+         "left behind once the view and the module are gone: 3 windows, 3 GL contexts, 3 timers"},
+        {"broken burns: dsp processBlock keeps inside the block's duration",
+         "a block of 128 samples at 48000 Hz takes "},
         {"broken: every described kind is created", "\"ghost\" DSP is described but createModule returns -2"},
     };
     for (const auto& fault : faults) {
@@ -38,7 +41,8 @@ TEST(Validate, FindsEachDeliberateFaultWithItsReason) {
         EXPECT_NE(result->reason.find(fault.reason), std::string::npos) << result->reason;
     }
     for (const char* sound : {"broken: loads", "broken: describeSdk into short buffers",
-                              "broken: other ids and kinds are refused", "broken allocates: dsp processing at 3 sample rates"}) {
+                              "broken: other ids and kinds are refused", "broken allocates: dsp processing at 3 sample rates",
+                              "broken allocates: dsp processBlock keeps inside the block's duration"}) {
         const host::CheckResult* result = find(results, sound);
         ASSERT_NE(result, nullptr) << sound;
         EXPECT_TRUE(result->passed) << sound << ": " << result->reason;
