@@ -119,7 +119,7 @@ std::vector<CheckResult> validateLibrary(const std::filesystem::path& path, cons
         return results;
     }
     validate::Checks libraryChecks(options, results, name + ": ");
-    validate::checkFactory(libraryChecks, library);
+    if (!validate::checkFactory(libraryChecks, library)) return results;
     for (const PluginDescription& plugin : library->description().plugins) {
         validate::Checks checks(options, results, name + " " + plugin.id + ": ");
         if (plugin.dsp) validate::checkDsp(checks, library, plugin);

@@ -54,8 +54,9 @@ Bytes randomValue(PinType type, bool hostile, std::mt19937_64& random);
 // Whether a value of `type` is a well-sized, finite number (true for the rest).
 bool finiteValue(PinType type, const uint8_t* bytes, size_t size);
 
-// The families of checks.
-void checkFactory(Checks& checks, const std::shared_ptr<Library>& library);
+// The families of checks. checkFactory answers whether the library's factory
+// may be used at all.
+bool checkFactory(Checks& checks, const std::shared_ptr<Library>& library);
 void checkDsp(Checks& checks, const std::shared_ptr<Library>& library, const PluginDescription& plugin);
 void checkGui(Checks& checks, const std::shared_ptr<Library>& library, const PluginDescription& plugin);
 void checkV2(Checks& checks, const std::shared_ptr<Library>& library);

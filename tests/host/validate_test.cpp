@@ -1,6 +1,6 @@
 // The validator, driven through the host library: the faults of the broken
-// test library are found with their reasons, the allocation check is left out
-// without a count, and a seed replays a run.
+// test libraries are found with their reasons, the allocation check is left
+// out without a count, and a seed replays a run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,12 +67,29 @@ TEST(Validate, ASeedReplaysTheRunAndALevelDeepensIt) {
               deeper.end());
 }
 
-TEST(Validate, ALibraryThatDoesNotLoadIsOneFailedCheck) {
-    const auto results = host::validateLibrary(testing_support::testPlugin("noentry"), {});
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].name, "noentry.so: loads");
-    EXPECT_FALSE(results[0].passed);
-    EXPECT_NE(results[0].reason.find("not a plug-in library"), std::string::npos);
+// A library that does not load, or whose entry point gives something that is
+// not its factory, fails with the reason and is not used any further.
+TEST(Validate, ALibraryWithoutItsFactoryFailsWithoutBeingUsed) {
+    const struct {
+        const char* library;
+        const char* check;
+        const char* reason;
+    } cases[] = {
+        {"noentry", "noentry.so: loads", "not a plug-in library"},
+        {"nofactory", "nofactory.so: loads", "MP_GetFactory answers success but gives no object"},
+        {"otherfactory", "otherfactory.so: loads", "the IMpFactory of the object MP_GetFactory gives is another object"},
+        {"notfactory", "notfactory: factory answers its interfaces",
+         "the object MP_GetFactory gives is not the library's factory: its addRef returns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        const auto results = host::validateLibrary(testing_support::testPlugin(c.library), {});
+        ASSERT_FALSE(results.empty());
+        const host::CheckResult& last = results.back();
+        EXPECT_EQ(last.name, c.check);
+        EXPECT_FALSE(last.passed);
+        EXPECT_NE(last.reason.find(c.reason), std::string::npos) << last.reason;
+    }
 }
 
 }  // namespace
