@@ -60,5 +60,6 @@ bool checkFactory(Checks& checks, const std::shared_ptr<Library>& library);
 void checkDsp(Checks& checks, const std::shared_ptr<Library>& library, const PluginDescription& plugin);
 void checkGui(Checks& checks, const std::shared_ptr<Library>& library, const PluginDescription& plugin);
 void checkV2(Checks& checks, const std::shared_ptr<Library>& library);
+void checkV2Opcodes(Checks& checks, const std::shared_ptr<Library>& library);
 
 }  // namespace host::validate

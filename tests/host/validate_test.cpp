@@ -20,8 +20,9 @@ const host::CheckResult* find(const std::vector<host::CheckResult>& results, con
 TEST(Validate, FindsEachDeliberateFaultWithItsReason) {
     const testing_support::AllocationCounter counter;
     host::ValidateOptions options{1, 7, [&counter] { return counter.allocations(); }};
-    const auto results = host::validateLibrary(testing_support::testPlugin("broken"), options);
-
+    auto results = host::validateLibrary(testing_support::testPlugin("broken"), options);
+    const auto results2 = host::validateLibrary(testing_support::testPlugin("broken2"), options);
+    results.insert(results.end(), results2.begin(), results2.end());
     const struct {
         const char* check;
         const char* reason;
@@ -33,6 +34,9 @@ TEST(Validate, FindsEachDeliberateFaultWithItsReason) {
         {"broken burns: dsp processBlock keeps inside the block's duration",
          "a block of 128 samples at 48000 Hz takes "},
         {"broken: every described kind is created", "\"ghost\" DSP is described but createModule returns -2"},
+        {"broken2: v2 every host opcode to the processing object", "opcode 9 answers 1 (a host relies on 0)"},
+        {"broken2: v2 gui reads and writes through the callback", "its writes re-enter without end: "},
+        {"broken2: v2 gui reads and writes through the callback", "notices nested deeper than 16 were left out"},
     };
     for (const auto& fault : faults) {
         const host::CheckResult* result = find(results, fault.check);
@@ -42,7 +46,8 @@ TEST(Validate, FindsEachDeliberateFaultWithItsReason) {
     }
     for (const char* sound : {"broken: loads", "broken: describeSdk into short buffers",
                               "broken: other ids and kinds are refused", "broken allocates: dsp processing at 3 sample rates",
-                              "broken allocates: dsp processBlock keeps inside the block's duration"}) {
+                              "broken allocates: dsp processBlock keeps inside the block's duration",
+                              "broken2: v2 every host opcode to the gui object"}) {
         const host::CheckResult* result = find(results, sound);
         ASSERT_NE(result, nullptr) << sound;
         EXPECT_TRUE(result->passed) << sound << ": " << result->reason;
