@@ -49,8 +49,13 @@ void Checks::run(const std::string& name, const std::function<std::string(std::m
     results_.push_back(std::move(result));
 }
 
+void Checks::skip(const std::string& name, std::string reason) {
+    results_.push_back(CheckResult{prefix_ + name, false, std::move(reason), true});
+}
+
 void Checks::runAllocationCheck(const std::string& name, int64_t allocatingBlocks) {
-    if (!options_.allocations) return;
+    if (!options_.allocations)
+        return skip(name, "the process's allocations are not counted");
     run(name, [&](auto&) {
         return allocatingBlocks == 0 ? std::string()
                                      : std::to_string(allocatingBlocks) + " blocks allocated on the audio path";

@@ -1,6 +1,6 @@
 // The validator, driven through the host library: the faults of the broken
-// test libraries are found with their reasons, the allocation check is left
-// out without a count, and a seed replays a run.
+// test libraries are found with their reasons, the allocation check is
+// skipped without a count, and a seed replays a run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,9 +54,13 @@ TEST(Validate, FindsEachDeliberateFaultWithItsReason) {
     }
 }
 
-TEST(Validate, LeavesOutTheAllocationCheckWithoutACount) {
+TEST(Validate, SkipsTheAllocationCheckWithoutACount) {
     const auto results = host::validateLibrary(testing_support::testPlugin("broken"), {1, 7, {}});
-    EXPECT_EQ(find(results, "broken allocates: dsp processBlock allocates nothing"), nullptr);
+    const host::CheckResult* result = find(results, "broken allocates: dsp processBlock allocates nothing");
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->skipped);
+    EXPECT_FALSE(result->passed);
+    EXPECT_EQ(result->reason, "the process's allocations are not counted");
 }
 
 TEST(Validate, ASeedReplaysTheRunAndALevelDeepensIt) {
