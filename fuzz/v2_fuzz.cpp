@@ -59,7 +59,9 @@ void processingObject(fuzz::FuzzInput& in, const std::shared_ptr<host::Library>&
             dsp->dispatch(opcode, index, value, pointer, floatOf(in));
             break;
         }
-        case 1: dsp->scheduleStatus(dsp->clock() + in.smallBelow(128), pinOf(in, pins), int32_t(in.smallBelow(4))); break;
+        case 1:
+            dsp->scheduleStatus(dsp->clock() + in.smallBelow(128), pinOf(in, pins), int32_t(in.smallBelow(4)));
+            break;
         case 2: {
             SEEvent event{};
             event.time_stamp = dsp->clock();

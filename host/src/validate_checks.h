@@ -16,6 +16,10 @@
 #include "host/values.h"
 #include "platform/control.h"
 
+namespace host {
+class V2DspInstance;
+}
+
 namespace host::validate {
 
 class Checks {
@@ -51,6 +55,10 @@ constexpr double processingShare = 0.5;
 // with a steady clock: an empty text when the median block took at most
 // processingShare of its duration, else the reason.
 std::string processingTime(const std::function<void()>& runBlock, int32_t samples, float rate, int blocks);
+
+// An empty text when the audio of every pin of a version-2 object is finite,
+// else the reason, ending with `when`.
+std::string audioFinite(V2DspInstance& instance, const std::string& when);
 
 // What the system shows the validator of a GUI half's doings. On this machine
 // the stand-in records them; on Windows the validator cannot read them, and

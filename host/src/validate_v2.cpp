@@ -61,11 +61,8 @@ std::string processes(const Checks& checks, const std::shared_ptr<Library>& libr
         const int64_t before = checks.allocations();
         instance->runBlock(size);
         if (checks.allocations() != before) ++allocatingBlocks;
-        for (const V2DeclaredPin& pin : instance->declaredPins()) {
-            const auto buffer = instance->audioBuffer(pin.slot);
-            if (pin.slot >= 0 && !std::all_of(buffer.begin(), buffer.end(), [](float x) { return std::isfinite(x); }))
-                return "audio of pin \"" + pin.name + "\" is not finite at " + std::to_string(int(rate)) + " Hz";
-        }
+        if (auto fault = audioFinite(*instance, "at " + std::to_string(int(rate)) + " Hz"); !fault.empty())
+            return fault;
     }
     instance->processInfo();
     instance->close();

@@ -19,8 +19,9 @@ namespace host::validate {
 namespace {
 
 // Opcodes the objects answer with 0 and otherwise ignore.
-constexpr int32_t ignoredByProcessing[] = {4, 5, 7, 9, 10, 11, 14, 15, 22, 100, std::numeric_limits<int32_t>::max(), -1};
-constexpr int32_t ignoredByGui[] = {13, 14, 22, 100, std::numeric_limits<int32_t>::max(), -1};
+constexpr int32_t largest = std::numeric_limits<int32_t>::max();
+constexpr int32_t ignoredByProcessing[] = {4, 5, 7, 9, 10, 11, 14, 15, 22, 100, largest, -1};
+constexpr int32_t ignoredByGui[] = {13, 14, 22, 100, largest, -1};
 // GUI hooks that do nothing a host sees and answer 0.
 constexpr int32_t guiHooks[] = {seGuiOpcode2, seGuiOpcode3, seGuiOpcode4, seGuiOpcode5, seGuiDspMessage,
                                 seGuiOpcode8, seGuiOpcode9, seGuiOpcode11, seGuiOpcode12};
@@ -43,41 +44,27 @@ struct Scratch {
     void* pointer() { return bytes.data(); }
 };
 
-std::string audioFinite(V2DspInstance& instance, const char* when) {
-    for (const V2DeclaredPin& pin : instance.declaredPins()) {
-        const auto buffer = instance.audioBuffer(pin.slot);
-        if (pin.slot >= 0 && !std::all_of(buffer.begin(), buffer.end(), [](float x) { return std::isfinite(x); }))
-            return "audio of pin \"" + pin.name + "\" is not finite " + when;
-    }
-    return {};
-}
-
 std::string processingOpcodes(const std::shared_ptr<Library>& library, std::mt19937_64& random) {
     const auto instance = V2DspInstance::create(library, V2Options{44100.0f, blockSize, std::nullopt, true, true});
     const int32_t declared = int32_t(instance->declaredPins().size());
     for (int32_t index : {declared, declared + 50, -1}) {
         SEPinProperties properties{};
-        if (auto fault = answers(seffGetPinProperties, instance->dispatch(seffGetPinProperties, index, 0, &properties),
-                                 0);
-            !fault.empty())
+        const intptr_t answer = instance->dispatch(seffGetPinProperties, index, 0, &properties);
+        if (auto fault = answers(seffGetPinProperties, answer, 0); !fault.empty())
             return fault + " for pin " + std::to_string(index) + ", which it does not declare";
     }
     instance->open();
     Scratch scratch;
-    for (int32_t opcode : ignoredByProcessing)
-        if (auto fault = answers(opcode, instance->dispatch(opcode, int32_t(random()), int32_t(random()),
-                                                            scratch.pointer(), float(random() % 1000)),
-                                 0);
-            !fault.empty())
-            return fault;
+    for (int32_t opcode : ignoredByProcessing) {
+        const intptr_t answer =
+            instance->dispatch(opcode, int32_t(random()), int32_t(random()), scratch.pointer(), float(random() % 1000));
+        if (auto fault = answers(opcode, answer, 0); !fault.empty()) return fault;
+    }
     for (int32_t index : {0, 1, 7})
         if (auto fault = answers(seffHostNotify, instance->dispatch(seffHostNotify, index), 0); !fault.empty())
             return fault;
-    if (auto fault = answers(seffHostMessage,
-                             instance->dispatch(seffHostMessage, int32_t(random()), int32_t(random()), scratch.pointer()),
-                             0);
-        !fault.empty())
-        return fault;
+    const intptr_t message = instance->dispatch(seffHostMessage, int32_t(random()), int32_t(random()), scratch.pointer());
+    if (auto fault = answers(seffHostMessage, message, 0); !fault.empty()) return fault;
     const SEProcessInfo info = instance->processInfo();
     if (info.version != 1 || (info.recordSize != 8 && info.recordSize != 16))
         return "the process information is version " + std::to_string(info.version) + " with a record of " +
@@ -123,6 +110,15 @@ std::string guiOpcodes(const std::shared_ptr<Library>& library, std::mt19937_64&
 }
 
 }  // namespace
+
+std::string audioFinite(V2DspInstance& instance, const std::string& when) {
+    for (const V2DeclaredPin& pin : instance.declaredPins()) {
+        const auto buffer = instance.audioBuffer(pin.slot);
+        if (pin.slot >= 0 && !std::all_of(buffer.begin(), buffer.end(), [](float x) { return std::isfinite(x); }))
+            return "audio of pin \"" + pin.name + "\" is not finite " + when;
+    }
+    return {};
+}
 
 void checkV2Opcodes(Checks& checks, const std::shared_ptr<Library>& library) {
     checks.run("v2 every host opcode to the processing object",
