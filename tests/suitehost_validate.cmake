@@ -18,7 +18,8 @@ foreach(expected
     "FAILED  broken allocates: dsp processBlock allocates nothing: [0-9]+ blocks allocated on the audio path"
     "FAILED  broken strays: dsp processing at 3 sample rates: at 44100 Hz: sends to pin 7, not a described output pin"
     "FAILED  broken: every described kind is created: \"ghost\" DSP is described but createModule returns"
-    "FAILED  broken leaks: gui view opened, painted and closed: 3 windows left behind once the view and the module are gone"
+    "FAILED  broken leaks: gui view opened, painted and closed: left behind once the view and the module are gone: 3 windows, 3 GL contexts, 3 timers"
+    "FAILED  broken burns: dsp processBlock keeps inside the block's duration: a block of 128 samples at 48000 Hz takes [0-9]+% of its duration"
     "passed  broken: other ids and kinds are refused"
     "\n[0-9]+ passed, [0-9]+ failed\n$")
   if(NOT output MATCHES "${expected}")
@@ -26,8 +27,10 @@ foreach(expected
   endif()
 endforeach()
 
-# The same seed gives the same run.
+# The same seed gives the same run (but for measured processing times).
 validate(status again "${BROKEN}" --seed 7)
+string(REGEX REPLACE "takes [0-9]+%" "takes N%" output "${output}")
+string(REGEX REPLACE "takes [0-9]+%" "takes N%" again "${again}")
 if(NOT again STREQUAL output)
   message(FATAL_ERROR "a second run with seed 7 differs:\n${output}\n---\n${again}")
 endif()

@@ -1,5 +1,7 @@
 #include "se/SEModule_base.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -7,19 +9,35 @@
 
 namespace {
 
-// The code of a routine for this object: GCC resolves a bound pointer to
-// member (virtual or not) into the member function's code, called with the
-// object as a member function is (SE_MEMBER_CALL). The modules derive singly
-// from SEModule_base, so no object adjustment arises.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
+// A pointer to member function as the Itanium C++ ABI lays it out (GCC and
+// clang, on Linux and in MinGW alike): for a non-virtual function the code's
+// address, for a virtual one 1 + the byte offset of its slot in the virtual
+// table; then the adjustment of the object, always 0 here since the modules
+// derive singly from SEModule_base. A null pointer has 0 in the first word.
+struct MemberFunctionRecord {
+    uintptr_t function;
+    ptrdiff_t adjustment;
+};
+
+// The code of a routine for this object, called with the object as a member
+// function is (SE_MEMBER_CALL): a virtual routine is looked up in the
+// object's own table, as a call through the pointer would.
+template <class Routine>
+void* codeOf(SEModule_base* object, Routine routine) {
+    static_assert(sizeof(Routine) == sizeof(MemberFunctionRecord));
+    MemberFunctionRecord record;
+    std::memcpy(&record, &routine, sizeof record);
+    if ((record.function & 1) == 0) return reinterpret_cast<void*>(record.function);
+    const auto* table = *reinterpret_cast<const unsigned char* const*>(object);
+    void* code;
+    std::memcpy(&code, table + (record.function - 1), sizeof code);
+    return code;
+}
+
 SEProcessEntry entryOf(SEModule_base* object, SEModule_base::ProcessRoutine routine) {
-    return routine == nullptr ? nullptr : reinterpret_cast<SEProcessEntry>(object->*routine);
+    return reinterpret_cast<SEProcessEntry>(codeOf(object, routine));
 }
-void* entryOf(SEModule_base* object, SEModule_base::DeferredRoutine routine) {
-    return routine == nullptr ? nullptr : reinterpret_cast<void*>(object->*routine);
-}
-#pragma GCC diagnostic pop
+void* entryOf(SEModule_base* object, SEModule_base::DeferredRoutine routine) { return codeOf(object, routine); }
 
 using DeferredEntry = void(SE_MEMBER_CALL*)(SEModule_base* object);
 

@@ -18,8 +18,8 @@ std::string_view stem(std::string_view path) {
 
 }  // namespace
 
-void failCheck(const char* condition, const std::source_location& where) {
-    const std::string_view file = stem(where.file_name());
+void failCheck(const char* condition, const char* path) {
+    const std::string_view file = stem(path);
     std::fprintf(stderr, "%.*s: assertion failed: %s\n", int(file.size()), file.data(), condition);
     std::fflush(stderr);
     std::abort();

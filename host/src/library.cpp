@@ -32,13 +32,21 @@ std::shared_ptr<Library> Library::open(const std::filesystem::path& path) {
         if (entry == nullptr) throw HostError(path.string() + ": exports no MP_GetFactory");
         void* factory = nullptr;
         const int32_t status = entry(&factory);
-        if (status != mp::MP_OK || factory == nullptr)
+        if (status != mp::MP_OK)
             throw HostError(path.string() + ": MP_GetFactory returned " + std::to_string(status));
-        // The entry point hands out the factory as IMpUnknown: ask for IMpFactory.
+        if (factory == nullptr) throw HostError(path.string() + ": MP_GetFactory answers success but gives no object");
+        // The entry point hands out the factory as IMpUnknown: ask for
+        // IMpFactory, which must be the same object (asked for IMpUnknown, it
+        // answers what the entry point gave).
         auto* unknown = static_cast<mp::IMpUnknown*>(factory);
         void* asFactory = nullptr;
         if (unknown->queryInterface(&mp::MP_IID_FACTORY, &asFactory) != mp::MP_OK || asFactory == nullptr)
-            throw HostError(path.string() + ": the factory does not offer IMpFactory");
+            throw HostError(path.string() + ": the object MP_GetFactory gives does not offer IMpFactory");
+        void* identity = nullptr;
+        static_cast<mp::IMpUnknown*>(asFactory)->queryInterface(&mp::MP_IID_UNKNOWN, &identity);
+        if (identity != factory)
+            throw HostError(path.string() +
+                            ": the IMpFactory of the object MP_GetFactory gives is another object");
         library->factory_ = static_cast<mp::IMpFactory*>(asFactory);
         library->getModuleProperties_ = nullptr;
         library->makeModule_ = nullptr;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -47,12 +49,35 @@ void Checks::run(const std::string& name, const std::function<std::string(std::m
     results_.push_back(std::move(result));
 }
 
+void Checks::skip(const std::string& name, std::string reason) {
+    results_.push_back(CheckResult{prefix_ + name, false, std::move(reason), true});
+}
+
 void Checks::runAllocationCheck(const std::string& name, int64_t allocatingBlocks) {
-    if (!options_.allocations) return;
+    if (!options_.allocations)
+        return skip(name, "the process's allocations are not counted");
     run(name, [&](auto&) {
         return allocatingBlocks == 0 ? std::string()
                                      : std::to_string(allocatingBlocks) + " blocks allocated on the audio path";
     });
+}
+
+std::string processingTime(const std::function<void()>& runBlock, int32_t samples, float rate, int blocks) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> seconds;
+    for (int i = 0; i < blocks; ++i) {
+        const auto start = Clock::now();
+        runBlock();
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    if (seconds.empty()) return {};
+    std::nth_element(seconds.begin(), seconds.begin() + ptrdiff_t(seconds.size() / 2), seconds.end());
+    const double share = seconds[seconds.size() / 2] / (double(samples) / double(rate));
+    if (share <= processingShare) return {};
+    return "a block of " + std::to_string(samples) + " samples at " + std::to_string(int(rate)) + " Hz takes " +
+           std::to_string(int(share * 100.0 + 0.5)) + "% of its duration (the median of " +
+           std::to_string(blocks) + " blocks; at most " + std::to_string(int(processingShare * 100.0)) +
+           "% allowed)";
 }
 
 Bytes randomValue(PinType type, bool hostile, std::mt19937_64& random) {
@@ -99,7 +124,7 @@ std::vector<CheckResult> validateLibrary(const std::filesystem::path& path, cons
         return results;
     }
     validate::Checks libraryChecks(options, results, name + ": ");
-    validate::checkFactory(libraryChecks, library);
+    if (!validate::checkFactory(libraryChecks, library)) return results;
     for (const PluginDescription& plugin : library->description().plugins) {
         validate::Checks checks(options, results, name + " " + plugin.id + ": ");
         if (plugin.dsp) validate::checkDsp(checks, library, plugin);

@@ -1,7 +1,8 @@
 // Checks of a version-3 DSP half: processing at many sample rates and block
 // sizes with the start event and values at random times, hostile values on
 // every input pin (and on pins it does not have), what it sends (described output pins only, stamped inside
-// the block, finite for finite inputs) and that processBlock allocates nothing.
+// the block, finite for finite inputs), that processBlock allocates nothing and
+// that it keeps well inside the block's real duration.
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +15,9 @@ namespace {
 constexpr float sampleRates[] = {44100.0f, 48000.0f, 22050.0f, 96000.0f, 192000.0f, 11025.0f, 8000.0f, 37123.0f};
 constexpr int32_t blockSizes[] = {1, 0, 4096, 7, 64, 333, 1, 4095, 128, 0};
 constexpr int32_t largestBlock = 4096;
+// The block timed against its real duration: 128 samples at 48 kHz, 2.7 ms.
+constexpr int32_t timedBlock = 128;
+constexpr float timedRate = 48000.0f;
 
 struct Run {
     bool hostile = false;       // values of every kind, not only well-formed finite ones
@@ -41,6 +45,34 @@ public:
             inspect(run, size);
             instance_->clearRecords();
         }
+    }
+
+    // Processing time: a first block with the start event and every audio
+    // input streaming, then the timed blocks, each with a value on an input
+    // pin inside it so no module sleeps through them.
+    std::string time(int blocks, std::mt19937_64& random) {
+        if (instance_->activate() != mp::MP_OK) return "activate fails";
+        events_.clear();
+        events_.start(0);
+        for (const PinDescription& pin : pins_.pins)
+            if (pin.type == PinType::Audio && pin.direction == PinDirection::In) events_.streaming(0, pin.index, true);
+        fillInputs(random, timedBlock);
+        instance_->runBlock(timedBlock, events_);
+        std::vector<const PinDescription*> valuePins;
+        for (const PinDescription& pin : pins_.pins)
+            if (pin.type != PinType::Audio && pin.direction == PinDirection::In) valuePins.push_back(&pin);
+        return processingTime(
+            [&] {
+                events_.clear();
+                if (!valuePins.empty()) {
+                    const PinDescription& pin = *valuePins[random() % valuePins.size()];
+                    events_.value(int32_t(1 + random() % (timedBlock - 1)), pin.index,
+                                  randomValue(pin.type, false, random));
+                }
+                instance_->runBlock(timedBlock, events_);
+                instance_->clearRecords();
+            },
+            timedBlock, timedRate, blocks);
     }
 
 private:
@@ -139,6 +171,9 @@ void checkDsp(Checks& checks, const std::shared_ptr<Library>& library, const Plu
         return run.fault;
     });
     checks.runAllocationCheck("dsp processBlock allocates nothing", total.allocatingBlocks);
+    checks.run("dsp processBlock keeps inside the block's duration", [&](std::mt19937_64& random) {
+        return DspRun(checks, library, plugin, timedRate).time(9 + 2 * checks.level(), random);
+    });
 }
 
 }  // namespace host::validate

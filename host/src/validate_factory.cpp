@@ -13,6 +13,17 @@
 namespace host::validate {
 namespace {
 
+// The library's factory keeps no count: its addRef and release answer 16 and 1.
+// An object that counts is some other object answering for the factory, and
+// none of the factory's operations may be called on it.
+std::string isTheFactory(mp::IMpFactory* factory) {
+    const int32_t added = factory->addRef();
+    const int32_t released = factory->release();
+    if (added == 16 && released == 1) return {};
+    return "the object MP_GetFactory gives is not the library's factory: its addRef returns " + std::to_string(added) +
+           " and release " + std::to_string(released) + " (the factory's answer 16 and 1 and change nothing)";
+}
+
 std::string interfaceAnswers(mp::IMpFactory* factory) {
     for (const mp::MpGuid* iid : {&mp::MP_IID_UNKNOWN, &mp::MP_IID_FACTORY}) {
         void* object = nullptr;
@@ -104,16 +115,18 @@ std::string countsReferences(const std::shared_ptr<Library>& library, int repeat
 
 }  // namespace
 
-void checkFactory(Checks& checks, const std::shared_ptr<Library>& library) {
+bool checkFactory(Checks& checks, const std::shared_ptr<Library>& library) {
     mp::IMpFactory* factory = library->factory();
+    std::string fault = factory == nullptr ? "no factory" : isTheFactory(factory);
     checks.run("factory answers its interfaces", [&](auto&) {
-        return factory == nullptr ? std::string("no factory") : interfaceAnswers(factory);
+        return fault.empty() ? interfaceAnswers(factory) : fault;
     });
-    if (factory == nullptr) return;
+    if (!fault.empty()) return false;
     checks.run("describeSdk into short buffers", [&](auto&) { return describesIntoShortBuffers(factory); });
     checks.run("every described kind is created", [&](auto&) { return createsWhatIsDescribed(library); });
     checks.run("other ids and kinds are refused", [&](auto&) { return refusesOthers(*library); });
     checks.run("reference counts", [&](auto&) { return countsReferences(library, 5 * checks.level()); });
+    return true;
 }
 
 }  // namespace host::validate

@@ -2,16 +2,18 @@
 // beyond them), what it writes back (described pins only, finite numbers, no
 // endless exchange under a host that delivers each write back to its pin), and
 // its own view opened, painted and closed many times while the DSP half of the
-// same id processes, leaving no window behind and showing no message box.
+// same id processes, leaving no window, GL context, window class or timer
+// behind and showing no message box.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <tuple>
 
 #include "host/dsp_instance.h"
 #include "host/gui_instance.h"
 #include "host/view.h"
-#include "platform/control.h"
 #include "validate_checks.h"
 
 namespace host::validate {
@@ -82,11 +84,26 @@ std::string refusesUndescribedPins(GuiInstance& gui) {
     return {};
 }
 
+// What `after` has more of than `before`, as "3 windows, 1 timer"; empty when
+// nothing.
+std::string leftBehind(const platform::LiveCounts& before, const platform::LiveCounts& after) {
+    std::string text;
+    for (const auto& [what, was, is] : {std::tuple{"windows", before.windows, after.windows},
+                                        std::tuple{"GL contexts", before.glContexts, after.glContexts},
+                                        std::tuple{"window classes", before.windowClasses, after.windowClasses},
+                                        std::tuple{"timers", before.timers, after.timers}})
+        if (is > was) text += (text.empty() ? "" : ", ") + std::to_string(is - was) + " " + what;
+    return text;
+}
+
 // Opens, paints and closes the view `repeats` times, then lets the objects go:
-// every open shows a frame, and no window is left behind.
+// every open shows a frame, and nothing the view made is left behind (a
+// window class the library registers at its first view may stay while the
+// library is loaded).
 std::string viewsOpenAndClose(const std::shared_ptr<Library>& library, const PluginDescription& plugin, int repeats,
                               std::mt19937_64& random) {
-    const int windowsBefore = platform::liveWindowCount();
+    const platform::LiveCounts before = *systemCounts();
+    platform::LiveCounts allowed = before;
     std::string fault;
     {
         auto gui = GuiInstance::create(library, plugin.id);
@@ -106,43 +123,48 @@ std::string viewsOpenAndClose(const std::shared_ptr<Library>& library, const Plu
             view.paint();
             if (!view.frame() && fault.empty()) fault = "the view shows no frame after painting";
             view.close();
+            if (i == 0) allowed.windowClasses = std::max(before.windowClasses, systemCounts()->windowClasses);
         }
     }
-    if (const int left = platform::liveWindowCount() - windowsBefore; left != 0)
-        fault = std::to_string(left) + " windows left behind once the view and the module are gone" +
-                (fault.empty() ? "" : "; " + fault);
+    if (const std::string left = leftBehind(allowed, *systemCounts()); !left.empty())
+        fault = "left behind once the view and the module are gone: " + left + (fault.empty() ? "" : "; " + fault);
     return fault;
 }
 
-std::string noMessageBox() {
-    const auto boxes = platform::messageBoxes();
-    platform::clearMessageBoxes();
-    if (boxes.empty()) return {};
-    std::string caption;
-    for (wchar_t c : boxes.front().caption) caption += c < 0x80 ? char(c) : '?';
-    return std::to_string(boxes.size()) + " message boxes, the first \"" + caption + "\"";
+std::string noMessageBox(const std::vector<std::string>& captions) {
+    if (captions.empty()) return {};
+    return std::to_string(captions.size()) + " message boxes, the first \"" + captions.front() + "\"";
 }
 
 }  // namespace
 
 void checkGui(Checks& checks, const std::shared_ptr<Library>& library, const PluginDescription& plugin) {
-    platform::clearMessageBoxes();  // what came before is not this half's
+    const bool recorded = systemCounts().has_value();
+    constexpr const char* unrecorded = "needs the stand-in's records of windows, contexts, classes, timers and "
+                                       "message boxes, which this system does not keep";
+    takeMessageBoxes();  // what came before is not this half's
     checks.run("gui values and notices on every pin", [&](std::mt19937_64& random) {
         auto gui = GuiInstance::create(library, plugin.id);
         if (auto fault = refusesUndescribedPins(*gui); !fault.empty()) return fault;
         return exercisePins(*gui, false, 5 * checks.level(), random);
     });
-    if (plugin.gui->view)
+    if (plugin.gui->view && recorded)
         checks.run("gui view opened, painted and closed", [&](std::mt19937_64& random) {
             return viewsOpenAndClose(library, plugin, 2 + checks.level(), random);
         });
-    checks.run("gui shows no message box in normal operation", [&](auto&) { return noMessageBox(); });
+    else if (plugin.gui->view)
+        checks.skip("gui view opened, painted and closed", unrecorded);
+    if (recorded)
+        checks.run("gui shows no message box in normal operation",
+                   [&](auto&) { return noMessageBox(*takeMessageBoxes()); });
+    else
+        checks.skip("gui shows no message box in normal operation", unrecorded);
     // A hostile value may well be answered with a message box.
     checks.run("gui hostile values on every pin", [&](std::mt19937_64& random) {
         auto gui = GuiInstance::create(library, plugin.id);
         return exercisePins(*gui, true, 5 * checks.level(), random);
     });
-    platform::clearMessageBoxes();
+    takeMessageBoxes();
 }
 
 }  // namespace host::validate

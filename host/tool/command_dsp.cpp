@@ -152,4 +152,8 @@ int runDsp(const CommandLine& line) {
     return exitOk;
 }
 
+const Command dspCommand{"dsp",
+                         "dsp LIBRARY ID ...     run a plug-in's DSP half and print the values it sends",
+                         dspHelp, runDsp};
+
 }  // namespace suitehost

@@ -70,4 +70,8 @@ int runInfo(const CommandLine& line) {
     return allPassed ? exitOk : exitFailed;
 }
 
+const Command infoCommand{"info",
+                          "info LIBRARY...        describe libraries and check that each plug-in kind can be made",
+                          infoHelp, runInfo};
+
 }  // namespace suitehost

@@ -121,4 +121,8 @@ int runRender(const CommandLine& line) {
     return exitOk;
 }
 
+const Command renderCommand{"render",
+                            "render LIBRARY ID ...  open a plug-in's view, drive it and save what it draws",
+                            renderHelp, runRender};
+
 }  // namespace suitehost

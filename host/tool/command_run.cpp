@@ -70,4 +70,8 @@ int runPatch(const CommandLine& line) {
     return exitOk;
 }
 
+const Command runCommand{"run",
+                         "run PATCH [--out DIR]  run a patch file over real audio and save what it captures",
+                         runHelp, runPatch};
+
 }  // namespace suitehost

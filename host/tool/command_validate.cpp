@@ -3,7 +3,6 @@
 #include <fstream>
 #include <random>
 
-#include "allocation_counter.h"
 #include "commands.h"
 #include "host/validate.h"
 
@@ -17,9 +16,12 @@ const char* const validateHelp =
     "processing at many sample rates and block sizes (1, odd, 4096, 0) with the\n"
     "start event and values at random times, hostile values on every input pin,\n"
     "what it sends (described output pins only, inside the block, finite numbers),\n"
-    "allocations on the audio path, GUI halves with values and notices on every\n"
-    "pin and their views opened, painted and closed many times, and version-2\n"
-    "properties, pins, opcodes and GUI reads and writes.\n"
+    "allocations on the audio path and the time a block takes (at most half of\n"
+    "its duration), GUI halves with values and notices on every pin and their\n"
+    "views opened, painted and closed many times (leaving no window, GL context,\n"
+    "window class or timer behind), and version-2 properties, pins, every\n"
+    "opcode a host may send and GUI reads and writes re-entering through the\n"
+    "host's notices.\n"
     "Each check is printed as passed or failed with its reason, then\n"
     "\"N passed, N failed\". Exit status 1 when a check fails.\n"
     "\n"
@@ -53,6 +55,8 @@ void writeJunit(const std::string& path, const std::vector<host::CheckResult>& r
         file << "  <testcase name=\"" << escaped(result.name) << "\"";
         if (result.passed)
             file << "/>\n";
+        else if (result.skipped)
+            file << ">\n    <skipped message=\"" << escaped(result.reason) << "\"/>\n  </testcase>\n";
         else
             file << ">\n    <failure message=\"" << escaped(result.reason) << "\"/>\n  </testcase>\n";
     }
@@ -72,23 +76,30 @@ int runValidate(const CommandLine& line) {
          {"--seed", true,
           [&](const std::string& v) { options.seed = uint64_t(wholeNumber("--seed", v, 0, INT64_MAX)); }},
          {"--junit", true, [&](const std::string& v) { junit = v; }}});
-    const testing_support::AllocationCounter counter;
-    options.allocations = [&counter] { return counter.allocations(); };
+    options.allocations = processAllocations();
     std::printf("seed %llu, level %d\n", static_cast<unsigned long long>(options.seed), options.level);
     std::vector<host::CheckResult> results;
     for (const auto& path : libraries) {
         for (auto& result : host::validateLibrary(path, options)) {
-            std::printf("%s  %s%s%s\n", result.passed ? "passed" : "FAILED", result.name.c_str(),
+            std::printf("%s  %s%s%s\n", result.passed ? "passed" : result.skipped ? "skipped" : "FAILED",
+                        result.name.c_str(),
                         result.reason.empty() ? "" : ": ", result.reason.c_str());
             std::fflush(stdout);
             results.push_back(std::move(result));
         }
     }
-    size_t failed = 0;
-    for (const auto& result : results) failed += result.passed ? 0 : 1;
-    std::printf("%zu passed, %zu failed\n", results.size() - failed, failed);
+    size_t passed = 0, failed = 0;
+    for (const auto& result : results) {
+        passed += result.passed ? 1 : 0;
+        failed += result.passed || result.skipped ? 0 : 1;
+    }
+    std::printf("%zu passed, %zu failed\n", passed, failed);
     if (!junit.empty()) writeJunit(junit, results, failed);
     return failed == 0 ? exitOk : exitFailed;
 }
+
+const Command validateCommand{"validate",
+                              "validate LIBRARY...    run libraries through a host's checks (--level, --seed, --junit)",
+                              validateHelp, runValidate};
 
 }  // namespace suitehost

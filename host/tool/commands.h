@@ -3,6 +3,10 @@
 // run, 2 bad usage (a UsageError; a PatchError for `run`).
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <span>
+
 #include "options.h"
 
 namespace suitehost {
@@ -15,6 +19,11 @@ struct Command {
     const char* help;      // `suitehost <name> --help`
     int (*run)(const CommandLine& line);
 };
+
+// The commands, each defined beside its work.
+extern const Command infoCommand, dspCommand, renderCommand, guiCommand, runCommand, validateCommand;
+// The commands this build offers, in the order the main help lists them.
+std::span<const Command* const> commandTable();
 
 int runInfo(const CommandLine& line);
 int runDsp(const CommandLine& line);
@@ -29,6 +38,10 @@ extern const char* const renderHelp;
 extern const char* const guiHelp;
 extern const char* const runHelp;
 extern const char* const validateHelp;
+
+// The number of heap allocations the whole process has made so far, for the
+// validator; none where they are not counted.
+std::function<int64_t()> processAllocations();
 
 // Prints the message boxes plug-ins showed since the last call; true when one
 // of them reports an error ("ERROR", "SHUTDOWN ERROR").

@@ -11,34 +11,20 @@
 
 #include "commands.h"
 #include "host/patch_file.h"
-#include "platform/control.h"
 
 namespace {
 
 using namespace suitehost;
 
-const Command commands[] = {
-    {"info", "info LIBRARY...        describe libraries and check that each plug-in kind can be made", infoHelp,
-     runInfo},
-    {"dsp", "dsp LIBRARY ID ...     run a plug-in's DSP half and print the values it sends", dspHelp, runDsp},
-    {"render", "render LIBRARY ID ...  open a plug-in's view, drive it and save what it draws", renderHelp,
-     runRender},
-    {"gui", "gui LIBRARY ...        set a version-2 module's GUI pins and print them all", guiHelp, runGui},
-    {"run", "run PATCH [--out DIR]  run a patch file over real audio and save what it captures", runHelp,
-     runPatch},
-    {"validate", "validate LIBRARY...    run libraries through a host's checks (--level, --seed, --junit)",
-     validateHelp, runValidate},
-};
-
 void printMainHelp(FILE* to) {
     std::fputs("usage: suitehost <command> [options]\n\ncommands:\n", to);
-    for (const Command& command : commands) std::fprintf(to, "  %s\n", command.synopsis);
+    for (const Command* command : commandTable()) std::fprintf(to, "  %s\n", command->synopsis);
     std::fputs("\n'suitehost <command> --help' tells more.\n", to);
 }
 
 const Command* find(const std::string& name) {
-    for (const Command& command : commands)
-        if (name == command.name) return &command;
+    for (const Command* command : commandTable())
+        if (name == command->name) return command;
     return nullptr;
 }
 
@@ -68,20 +54,3 @@ int main(int argc, char** argv) {
         return exitFailed;
     }
 }
-
-namespace suitehost {
-
-bool printMessageBoxes() {
-    bool error = false;
-    for (const auto& box : platform::messageBoxes()) {
-        std::string caption, text;
-        for (wchar_t c : box.caption) caption += c < 0x80 ? char(c) : '?';
-        for (wchar_t c : box.text) text += c < 0x80 ? char(c) : '?';
-        std::printf("message box \"%s\": %s\n", caption.c_str(), text.c_str());
-        error = error || caption == "ERROR" || caption == "SHUTDOWN ERROR";
-    }
-    platform::clearMessageBoxes();
-    return error;
-}
-
-}  // namespace suitehost

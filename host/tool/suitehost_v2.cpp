@@ -195,4 +195,8 @@ void runV2Dsp(const std::shared_ptr<host::Library>& library, float sampleRate, l
     }
 }
 
+const Command guiCommand{"gui",
+                         "gui LIBRARY ...        set a version-2 module's GUI pins and print them all",
+                         guiHelp, runGui};
+
 }  // namespace suitehost

@@ -154,6 +154,8 @@ void forgetWindowInContexts(std::uintptr_t window) {
     if (g.currentDc != 0 && !g.deviceContexts.contains(g.currentDc)) g.currentDc = 0;
 }
 
+int liveContextCount() { return static_cast<int>(gl().contexts.size()); }
+
 }  // namespace platform::detail
 
 using namespace platform::detail;

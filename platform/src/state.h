@@ -77,6 +77,9 @@ inline HWND handleOf(const Window& window) { return reinterpret_cast<HWND>(windo
 // Whether an injected failure of this kind is armed; disarms it.
 bool takeFailure(Failure failure);
 
+// How many GL rendering contexts exist now.
+int liveContextCount();
+
 // Called by DestroyWindow for the GL side: forgets the window in every context.
 void forgetWindowInContexts(std::uintptr_t window);
 

@@ -517,6 +517,14 @@ HWND postMouseMessage(HWND top, UINT message, POINT point, WPARAM keyFlags) {
 std::uint64_t windowsCreated() { return state().windowsCreated; }
 int liveWindowCount() { return static_cast<int>(state().windows.size()); }
 
+LiveCounts liveCounts() {
+    const State& s = state();
+    int timers = 0;
+    for (const auto& [id, window] : s.windows) timers += static_cast<int>(window->timers.size());
+    return LiveCounts{static_cast<int>(s.windows.size()), liveContextCount(), static_cast<int>(s.classes.size()),
+                      timers};
+}
+
 bool isClassRegistered(const std::wstring& className) {
     const std::wstring prefix = classKey(className.c_str(), nullptr).substr(0, className.size() + 1);
     for (const auto& [key, windowClass] : state().classes)

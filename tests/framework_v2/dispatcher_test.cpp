@@ -106,14 +106,17 @@ TEST(SetProcess, TheHostRunsTheCurrentRoutineOncePerBlock) {
     dsp->runBlock(7);
     command(*dsp, probe2::selectRoutine, 2);
     dsp->runBlock(5);
+    command(*dsp, probe2::selectRoutine, 4);  // a virtual routine
+    dsp->runBlock(6);
     command(*dsp, probe2::selectRoutine, 3);  // no routine: the host runs nothing
     dsp->runBlock(5);
     const probe2::Counters c = probe2::counters(*dsp);
     EXPECT_EQ(c.routineCalls[1], 2);
     EXPECT_EQ(c.routineCalls[2], 1);
+    EXPECT_EQ(c.routineCalls[3], 1);
     EXPECT_EQ(c.lastOffset, 0);
-    EXPECT_EQ(c.lastCount, 5);
-    EXPECT_EQ(dsp->clock(), 49u);
+    EXPECT_EQ(c.lastCount, 6);
+    EXPECT_EQ(dsp->clock(), 55u);
 }
 
 TEST(ProcessInfo, DescribesTheStoredRoutineRecord) {

@@ -33,7 +33,7 @@ struct SlotReport {
 
 // The probe's record of what the framework called.
 struct Counters {
-    int32_t routineCalls[3];  // per routine 0 (the base's), 1, 2: 1 and 2 are the probe's
+    int32_t routineCalls[4];  // per routine 0 (the base's), 1, 2, 3: the probe's (3 is virtual)
     int32_t lastOffset, lastCount;
     int32_t statusCalls, lastStatusPin, statusDuringCall;
     int32_t shortEvents, lastShortTime, lastShort1, lastShort2;

@@ -1,6 +1,6 @@
 // The validator, driven through the host library: the faults of the broken
-// test library are found with their reasons, the allocation check is left out
-// without a count, and a seed replays a run.
+// test libraries are found with their reasons, the allocation check is
+// skipped without a count, and a seed replays a run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,16 +20,23 @@ const host::CheckResult* find(const std::vector<host::CheckResult>& results, con
 TEST(Validate, FindsEachDeliberateFaultWithItsReason) {
     const testing_support::AllocationCounter counter;
     host::ValidateOptions options{1, 7, [&counter] { return counter.allocations(); }};
-    const auto results = host::validateLibrary(testing_support::testPlugin("broken"), options);
-
+    auto results = host::validateLibrary(testing_support::testPlugin("broken"), options);
+    const auto results2 = host::validateLibrary(testing_support::testPlugin("broken2"), options);
+    results.insert(results.end(), results2.begin(), results2.end());
     const struct {
         const char* check;
         const char* reason;
     } faults[] = {
         {"broken allocates: dsp processBlock allocates nothing", "blocks allocated on the audio path"},
         {"broken strays: dsp hostile values on every input pin", "sends to pin 7, not a described output pin"},
-        {"broken leaks: gui view opened, painted and closed", "3 windows left behind"},
+        {"broken leaks: gui view opened, painted and closed",
+         "left behind once the view and the module are gone: 3 windows, 3 GL contexts, 3 timers"},
+        {"broken burns: dsp processBlock keeps inside the block's duration",
+         "a block of 128 samples at 48000 Hz takes "},
         {"broken: every described kind is created", "\"ghost\" DSP is described but createModule returns -2"},
+        {"broken2: v2 every host opcode to the processing object", "opcode 9 answers 1 (a host relies on 0)"},
+        {"broken2: v2 gui reads and writes through the callback", "its writes re-enter without end: "},
+        {"broken2: v2 gui reads and writes through the callback", "notices nested deeper than 16 were left out"},
     };
     for (const auto& fault : faults) {
         const host::CheckResult* result = find(results, fault.check);
@@ -38,16 +45,22 @@ TEST(Validate, FindsEachDeliberateFaultWithItsReason) {
         EXPECT_NE(result->reason.find(fault.reason), std::string::npos) << result->reason;
     }
     for (const char* sound : {"broken: loads", "broken: describeSdk into short buffers",
-                              "broken: other ids and kinds are refused", "broken allocates: dsp processing at 3 sample rates"}) {
+                              "broken: other ids and kinds are refused", "broken allocates: dsp processing at 3 sample rates",
+                              "broken allocates: dsp processBlock keeps inside the block's duration",
+                              "broken2: v2 every host opcode to the gui object"}) {
         const host::CheckResult* result = find(results, sound);
         ASSERT_NE(result, nullptr) << sound;
         EXPECT_TRUE(result->passed) << sound << ": " << result->reason;
     }
 }
 
-TEST(Validate, LeavesOutTheAllocationCheckWithoutACount) {
+TEST(Validate, SkipsTheAllocationCheckWithoutACount) {
     const auto results = host::validateLibrary(testing_support::testPlugin("broken"), {1, 7, {}});
-    EXPECT_EQ(find(results, "broken allocates: dsp processBlock allocates nothing"), nullptr);
+    const host::CheckResult* result = find(results, "broken allocates: dsp processBlock allocates nothing");
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->skipped);
+    EXPECT_FALSE(result->passed);
+    EXPECT_EQ(result->reason, "the process's allocations are not counted");
 }
 
 TEST(Validate, ASeedReplaysTheRunAndALevelDeepensIt) {
@@ -63,12 +76,29 @@ TEST(Validate, ASeedReplaysTheRunAndALevelDeepensIt) {
               deeper.end());
 }
 
-TEST(Validate, ALibraryThatDoesNotLoadIsOneFailedCheck) {
-    const auto results = host::validateLibrary(testing_support::testPlugin("noentry"), {});
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].name, "noentry.so: loads");
-    EXPECT_FALSE(results[0].passed);
-    EXPECT_NE(results[0].reason.find("not a plug-in library"), std::string::npos);
+// A library that does not load, or whose entry point gives something that is
+// not its factory, fails with the reason and is not used any further.
+TEST(Validate, ALibraryWithoutItsFactoryFailsWithoutBeingUsed) {
+    const struct {
+        const char* library;
+        const char* check;
+        const char* reason;
+    } cases[] = {
+        {"noentry", "noentry.so: loads", "not a plug-in library"},
+        {"nofactory", "nofactory.so: loads", "MP_GetFactory answers success but gives no object"},
+        {"otherfactory", "otherfactory.so: loads", "the IMpFactory of the object MP_GetFactory gives is another object"},
+        {"notfactory", "notfactory: factory answers its interfaces",
+         "the object MP_GetFactory gives is not the library's factory: its addRef returns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        const auto results = host::validateLibrary(testing_support::testPlugin(c.library), {});
+        ASSERT_FALSE(results.empty());
+        const host::CheckResult& last = results.back();
+        EXPECT_EQ(last.name, c.check);
+        EXPECT_FALSE(last.passed);
+        EXPECT_NE(last.reason.find(c.reason), std::string::npos) << last.reason;
+    }
 }
 
 }  // namespace

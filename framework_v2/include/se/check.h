@@ -4,8 +4,6 @@
 // evaluated, so it may ask the host).
 #pragma once
 
-#include <source_location>
-
 namespace se {
 
 #ifdef NDEBUG
@@ -15,14 +13,16 @@ inline constexpr bool checkedBuild = true;
 #endif
 
 // Prints "<stem>: assertion failed: <condition>" to standard error and aborts.
-[[noreturn]] void failCheck(const char* condition, const std::source_location& where);
+// `file` is the path of the source file holding the rule. (The compilers'
+// __builtin_FILE serves where std::source_location is missing: clang 14 with
+// this library has none.)
+[[noreturn]] void failCheck(const char* condition, const char* file);
 
 // `holds` is called only in checked builds.
 template <class Condition>
-inline void check(Condition holds, const char* condition,
-                  const std::source_location& where = std::source_location::current()) {
+inline void check(Condition holds, const char* condition, const char* file = __builtin_FILE()) {
     if constexpr (checkedBuild) {
-        if (!holds()) failCheck(condition, where);
+        if (!holds()) failCheck(condition, file);
     }
 }
 

@@ -18,14 +18,15 @@ namespace host {
 struct CheckResult {
     std::string name;    // "<library> <plug-in id>: <check>"
     bool passed = false;
-    std::string reason;  // one line: why it failed, or what it covered
+    std::string reason;  // one line: why it failed or was skipped, or what it covered
+    bool skipped = false;  // not run where the validator cannot see what it needs (neither passed nor failed)
 };
 
 struct ValidateOptions {
     int level = 1;       // 1 (quick) .. 10 (thorough): iterations and checks
     uint64_t seed = 0;
     // The number of heap allocations the whole process has made so far. With
-    // none given, the audio path is not checked for allocations.
+    // none given, the audio path's allocation checks are skipped.
     std::function<int64_t()> allocations;
 };
 

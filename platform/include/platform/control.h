@@ -10,8 +10,9 @@
 // system's, and only what can be done to a real system exists: pumping,
 // keys and mouse, advanceClock (which waits the time out in real time),
 // lastFrame (what the window last presented), the registry and paths. The clock
-// query, window and swap counts, class query, message-box records and fault
-// injection are the stand-in's alone; code that uses them is not built there.
+// query, window, swap and live counts, class query, message-box records and
+// fault injection are the stand-in's alone; code that uses them is not built
+// there.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,17 @@ std::uint64_t windowsCreated();
 int liveWindowCount();
 // Whether a window class of this name is registered, for any instance.
 bool isClassRegistered(const std::wstring& className);
+
+// What exists now of what a program must give back when it is done with it:
+// windows, GL rendering contexts, registered window classes and window timers.
+struct LiveCounts {
+    int windows = 0;
+    int glContexts = 0;
+    int windowClasses = 0;
+    int timers = 0;
+    bool operator==(const LiveCounts&) const = default;
+};
+LiveCounts liveCounts();
 
 // ---- Frames -----------------------------------------------------------------
 

@@ -72,6 +72,7 @@ public:
                 if (args.a == 1) setProcess(&Module::routine1);
                 if (args.a == 2) setProcess(&Module::routine2);
                 if (args.a == 3) setProcess(ProcessRoutine{nullptr});
+                if (args.a == 4) setProcess(&Module::routine3);
                 break;
             case probe2::addEvent:
                 SEModule_base::addEvent(uint32_t(args.a), args.b, args.c, args.d, nullptr);
@@ -116,6 +117,8 @@ private:
     }
     void routine1(int32_t offset, int32_t count) { routine(1, offset, count); }
     void routine2(int32_t offset, int32_t count) { routine(2, offset, count); }
+    // Reached through the object's virtual table.
+    virtual void routine3(int32_t offset, int32_t count) { routine(3, offset, count); }
     void deferred() { ++counters_.deferredCalls; }
 
     SlotReport report(int32_t slot) {
