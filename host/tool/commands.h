@@ -3,6 +3,8 @@
 // run, 2 bad usage (a UsageError; a PatchError for `run`).
 #pragma once
 
+#include <filesystem>
+
 #include "options.h"
 
 namespace suitehost {
@@ -22,6 +24,7 @@ int runRender(const CommandLine& line);
 int runGui(const CommandLine& line);
 int runPatch(const CommandLine& line);
 int runValidate(const CommandLine& line);
+int runLive(const CommandLine& line);
 
 extern const char* const infoHelp;
 extern const char* const dspHelp;
@@ -29,6 +32,11 @@ extern const char* const renderHelp;
 extern const char* const guiHelp;
 extern const char* const runHelp;
 extern const char* const validateHelp;
+extern const char* const liveHelp;
+
+// The build's plugins folder beside suitehost's own (where a patch's
+// libraries named without a path are found).
+std::filesystem::path defaultPluginDir();
 
 // Prints the message boxes plug-ins showed since the last call; true when one
 // of them reports an error ("ERROR", "SHUTDOWN ERROR").

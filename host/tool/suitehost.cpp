@@ -28,6 +28,10 @@ const Command commands[] = {
      runPatch},
     {"validate", "validate LIBRARY...    run libraries through a host's checks (--level, --seed, --junit)",
      validateHelp, runValidate},
+#ifdef SUITEHOST_LIVE
+    {"live", "live PATCH             play a patch in real time in desktop windows (or LIBRARY ID: a view)",
+     liveHelp, runLive},
+#endif
 };
 
 void printMainHelp(FILE* to) {
