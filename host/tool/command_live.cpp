@@ -70,6 +70,10 @@ struct SdlVideo {
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr || *display == '\0')
             throw host::HostError("no display to open a window on (DISPLAY is not set)");
+        // Windows are drawn by SDL's software renderer into X's own buffers:
+        // the stand-in's GL is the only GL in the process.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) throw host::HostError(std::string("cannot open the display: ") + SDL_GetError());
     }
     ~SdlVideo() { SDL_Quit(); }
@@ -85,6 +89,7 @@ std::string minutes(double seconds) {
 struct Session {
     LiveOptions options;
     std::string title;
+    std::unique_ptr<host::GuiInstance> single;  // LIBRARY ID: the one GUI half
     std::unique_ptr<host::PatchRun> run;
     std::unique_ptr<host::ThreadCrossing> crossing;
     std::unique_ptr<LiveAudio> audio;
@@ -240,13 +245,12 @@ int runLive(const CommandLine& line) {
     SdlVideo video;
     Session session;
     session.options = options;
-    std::unique_ptr<host::GuiInstance> single;
     if (onePlugin) {
-        single = host::GuiInstance::create(host::Library::open(positional[0]), positional[1]);
-        const auto size = single->pins().view.value_or(host::ViewSize{200, 200});
+        session.single = host::GuiInstance::create(host::Library::open(positional[0]), positional[1]);
+        const auto size = session.single->pins().view.value_or(host::ViewSize{200, 200});
         session.title = positional[1];
-        session.guis.emplace_back(positional[1], single.get());
-        session.windows.push_back(std::make_unique<LiveWindow>(positional[1], *single, size));
+        session.guis.emplace_back(positional[1], session.single.get());
+        session.windows.push_back(std::make_unique<LiveWindow>(positional[1], *session.single, size));
     } else {
         const host::PatchFile file = host::PatchFile::load(positional[0]);
         host::RunOptions runOptions;

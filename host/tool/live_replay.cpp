@@ -22,10 +22,11 @@ void LiveReplay::add(const host::ThreadCrossing::Value& taken) {
 
 void LiveReplay::write(const std::filesystem::path& patch, const std::filesystem::path& file, int64_t samples) const {
     std::ifstream in(patch);
-    nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(in, nullptr, false);
     if (json.is_discarded()) throw host::HostError(patch.string() + ": cannot be read again to write the replay");
+    // In the file's order: values set in one go are delivered in that order.
     // The replay may be written elsewhere: the patch's own files by absolute path.
-    const auto absolute = [&](nlohmann::json& path) {
+    const auto absolute = [&](nlohmann::ordered_json& path) {
         const std::string text = path.get<std::string>();
         if (text == "silence" || text.starts_with("sine:") || std::filesystem::path(text).is_absolute()) return;
         path = std::filesystem::absolute(patch.parent_path() / text).string();
@@ -38,12 +39,12 @@ void LiveReplay::write(const std::filesystem::path& patch, const std::filesystem
     json["duration"] = {{"samples", samples}};
     // The GUI values as the audio side took them stand for the patch's own
     // schedule, which they include.
-    nlohmann::json schedule = nlohmann::json::array();
+    nlohmann::ordered_json schedule = nlohmann::ordered_json::array();
     for (const Entry& entry : entries_)
         schedule.push_back({{"at", {{"samples", entry.sample}}}, {"pin", entry.pin}, {"value", entry.value}});
     json["schedule"] = schedule;
-    nlohmann::json captures = nlohmann::json::array();
-    for (const auto& capture : json.value("captures", nlohmann::json::array()))
+    nlohmann::ordered_json captures = nlohmann::ordered_json::array();
+    for (const auto& capture : json.value("captures", nlohmann::ordered_json::array()))
         if (capture.contains("sound")) {
             captures.push_back(capture);
             break;
