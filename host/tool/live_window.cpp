@@ -1,5 +1,7 @@
 #include "live_window.h"
 
+#include <cstdio>
+
 #include "host/error.h"
 #include "host/png.h"
 
@@ -71,6 +73,7 @@ void LiveWindow::show(Clock::time_point now) {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    if (shownSwap_ == 0) std::printf("showing %s (%dx%d)\n", name_.c_str(), frame->width, frame->height);
     shownSwap_ = swapped;
     shownAt_ = now;
     if (movedAt_) {
