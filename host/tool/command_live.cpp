@@ -193,7 +193,7 @@ struct Session {
                     if (replay) replay->add(taken);
                 });
             }
-            for (auto& window : windows) window->view().pump();
+            for (auto& window : windows) window->flushMove(), window->view().pump();
             printWrites();
             for (auto& window : windows) window->show(now);
             if (now - titled > std::chrono::milliseconds(250)) updateTitles(), titled = now;
@@ -214,8 +214,10 @@ void printStats(const Session& session) {
     }
     for (const auto& window : session.windows) {
         const LiveWindow::Latency l = window->latency();
-        std::printf("%s: mouse move to frame shown: %lld moves, mean %.2f ms, max %.2f ms\n", window->name().c_str(),
-                    static_cast<long long>(l.count), 1000 * l.meanSeconds, 1000 * l.maxSeconds);
+        std::printf("%s: mouse move to frame shown: %lld moves, mean %.2f ms, max %.2f ms (the view's handling and "
+                    "painting: mean %.2f ms)\n",
+                    window->name().c_str(), static_cast<long long>(l.count), 1000 * l.meanSeconds, 1000 * l.maxSeconds,
+                    1000 * l.viewSeconds);
     }
 }
 

@@ -45,6 +45,7 @@ void LiveWindow::release() {
 }
 
 void LiveWindow::handle(const SDL_Event& event) {
+    if (event.type != SDL_MOUSEMOTION) flushMove();
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button != SDL_BUTTON_LEFT) return;
@@ -58,10 +59,19 @@ void LiveWindow::handle(const SDL_Event& event) {
             break;
         case SDL_MOUSEMOTION:
             if (!movedAt_) movedAt_ = Clock::now();
-            view_.mouse(host::MouseAction::Move, event.motion.x, event.motion.y, heldModifiers());
+            move_ = {event.motion.x, event.motion.y};
             break;
         default: break;
     }
+}
+
+void LiveWindow::flushMove() {
+    if (!move_) return;
+    const auto started = Clock::now();
+    view_.mouse(host::MouseAction::Move, move_->x, move_->y, heldModifiers());  // and the paint that follows
+    move_.reset();
+    ++moves_;
+    moveSum_ += std::chrono::duration<double>(Clock::now() - started).count();
 }
 
 void LiveWindow::show(Clock::time_point now) {
@@ -99,7 +109,8 @@ void LiveWindow::saveShot(const std::filesystem::path& file) const {
 }
 
 LiveWindow::Latency LiveWindow::latency() const {
-    return Latency{latencies_, latencies_ > 0 ? latencySum_ / double(latencies_) : 0.0, latencyMax_};
+    return Latency{latencies_, latencies_ > 0 ? latencySum_ / double(latencies_) : 0.0, latencyMax_,
+                   moves_ > 0 ? moveSum_ / double(moves_) : 0.0};
 }
 
 }  // namespace suitehost

@@ -35,8 +35,11 @@ public:
 
     // A mouse event of this window becomes a mouse step of the view, with the
     // Shift, Ctrl and left Alt keys held as they are now; the mouse is
-    // captured while the button is down.
+    // captured while the button is down. Moves are taken together as Windows
+    // does: the view hears of the last position when flushMove() is called
+    // or another mouse event comes.
     void handle(const SDL_Event& event);
+    void flushMove();
     // Shows the view's newest frame if it finished one since the last shown
     // and a 60 Hz frame has passed since then.
     void show(Clock::time_point now);
@@ -47,6 +50,7 @@ public:
     struct Latency {
         int64_t count = 0;
         double meanSeconds = 0, maxSeconds = 0;
+        double viewSeconds = 0;  // of which the view's own handling and painting of a move (mean)
     };
     Latency latency() const;
 
@@ -60,9 +64,12 @@ private:
     SDL_Texture* texture_ = nullptr;
     uint64_t shownSwap_ = 0;
     Clock::time_point shownAt_{};
+    std::optional<SDL_Point> move_;             // the last move not yet given to the view
     std::optional<Clock::time_point> movedAt_;  // the first move not yet on screen
     int64_t latencies_ = 0;
     double latencySum_ = 0, latencyMax_ = 0;
+    int64_t moves_ = 0;
+    double moveSum_ = 0;
 };
 
 }  // namespace suitehost
