@@ -275,6 +275,7 @@ int runLive(const CommandLine& line) {
             session.guis.emplace_back(gui.name, gui.gui);
             if (gui.view) session.windows.push_back(std::make_unique<LiveWindow>(gui.name, *gui.gui, *gui.view));
         }
+        if (session.windows.empty()) throw host::HostError("the patch has no view to open a window for");
         session.run->deliverGuiValuesDue(0);
         session.crossing->serveGui(session.run->patch(), [](const host::ThreadCrossing::Value&) {});
         session.audio->start();
@@ -302,6 +303,8 @@ int runLive(const CommandLine& line) {
     if (session.replay) {
         session.replay->write(positional[0], options.replay, session.run->patch().position());
         std::printf("wrote replay %s\n", options.replay.string().c_str());
+        if (session.audio->looped())
+            std::fprintf(stderr, "suitehost: warning: the session looped the recording; the replay plays it once\n");
     }
     return errorBox ? exitFailed : exitOk;
 }

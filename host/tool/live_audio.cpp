@@ -60,6 +60,7 @@ void LiveAudio::renderBlock() {
         run_.setLooping(loop);
         loopingNow_ = loop;
     }
+    looped_ = looped_ || loopingNow_;
     host::Patch& patch = run_.patch();
     crossing_.takeGuiWrites(patch);
     patch.runBlock(blockSize_);

@@ -40,6 +40,8 @@ public:
         double budgetSeconds = 0, meanSeconds = 0, maxSeconds = 0;
     };
     Stats stats() const;  // after stop()
+    // Whether any block ran with the players looping (after stop()).
+    bool looped() const { return looped_; }
 
 private:
     void renderBlock();  // runs one block of the patch into out_
@@ -54,7 +56,7 @@ private:
     double budget_;  // seconds per block
     std::vector<float> out_;  // one block, interleaved stereo
     int32_t outRead_ = 0, outFrames_ = 0;
-    bool loopingNow_ = false;
+    bool loopingNow_ = false, looped_ = false;
     SDL_AudioDeviceID device_ = 0;
     std::thread clock_;
     std::atomic<bool> running_{false};

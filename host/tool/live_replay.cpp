@@ -21,10 +21,10 @@ void LiveReplay::add(const host::ThreadCrossing::Value& taken) {
 }
 
 void LiveReplay::write(const std::filesystem::path& patch, const std::filesystem::path& file, int64_t samples) const {
+    // In the file's order: values set in one go are delivered in that order.
     std::ifstream in(patch);
     nlohmann::ordered_json json = nlohmann::ordered_json::parse(in, nullptr, false);
     if (json.is_discarded()) throw host::HostError(patch.string() + ": cannot be read again to write the replay");
-    // In the file's order: values set in one go are delivered in that order.
     // The replay may be written elsewhere: the patch's own files by absolute path.
     const auto absolute = [&](nlohmann::ordered_json& path) {
         const std::string text = path.get<std::string>();
