@@ -6,10 +6,22 @@
 
 namespace host {
 
+Patch::PendingBytes::PendingBytes(std::span<const uint8_t> bytes) : size_(bytes.size()) {
+    if (bytes.size() <= local_.size())
+        std::copy(bytes.begin(), bytes.end(), local_.begin());
+    else
+        heap_.assign(bytes.begin(), bytes.end());
+}
+
+std::span<const uint8_t> Patch::PendingBytes::view() const {
+    return size_ <= local_.size() ? std::span<const uint8_t>(local_.data(), size_) : std::span<const uint8_t>(heap_);
+}
+
 void Patch::addDsp(DspNode& dsp) {
     for (const DspSlot& slot : dsps_)
         if (slot.dsp == &dsp) throw HostError("the module is already in the patch");
     dsps_.push_back(DspSlot{&dsp, {}, {}});
+    dsps_.back().pending.reserve(256);  // room enough that a running patch seldom grows it
     dsp.setListener([this, &dsp](const SentPinValue& value) {
         carry(Endpoint{&dsp, nullptr, value.pinIndex}, position() + value.time, value.bytes);
     });
@@ -57,7 +69,7 @@ Patch::DspSlot& Patch::slotOf(DspNode& dsp) {
 }
 
 void Patch::schedule(DspNode& dsp, int64_t sample, int32_t pinIndex, const Bytes& bytes) {
-    addPending(slotOf(dsp), Pending{sample, EventKind::Value, pinIndex, bytes});
+    addPending(slotOf(dsp), Pending{sample, EventKind::Value, pinIndex, PendingBytes(bytes)});
 }
 
 void Patch::scheduleStart(DspNode& dsp, int64_t sample) {
@@ -106,7 +118,7 @@ void Patch::carry(const Endpoint& from, int64_t sample, std::span<const uint8_t>
             crossed = true;
         } else if (c.to.dsp != nullptr) {
             // A module that already ran this block takes it at the start of its next one.
-            addPending(slotOf(*c.to.dsp), Pending{sample, EventKind::Value, c.to.pin, Bytes(bytes.begin(), bytes.end())});
+            addPending(slotOf(*c.to.dsp), Pending{sample, EventKind::Value, c.to.pin, PendingBytes(bytes)});
         } else if (crossing_ != nullptr && from.dsp != nullptr) {
             crossing_->toGui(*c.to.gui, c.to.pin, bytes);
         } else {
@@ -118,7 +130,7 @@ void Patch::carry(const Endpoint& from, int64_t sample, std::span<const uint8_t>
 void Patch::takeFromGui(GuiInstance& gui, int32_t pinIndex, std::span<const uint8_t> bytes) {
     for (const Connection& c : connections_)
         if (c.from.gui == &gui && c.from.pin == pinIndex && c.to.dsp != nullptr)
-            addPending(slotOf(*c.to.dsp), Pending{position(), EventKind::Value, c.to.pin, Bytes(bytes.begin(), bytes.end())});
+            addPending(slotOf(*c.to.dsp), Pending{position(), EventKind::Value, c.to.pin, PendingBytes(bytes)});
 }
 
 void Patch::runBlock(int32_t sampleCount) {
@@ -132,7 +144,7 @@ void Patch::runBlock(int32_t sampleCount) {
             switch (p->kind) {
                 case EventKind::Start: slot.events.start(time); break;
                 case EventKind::Streaming: slot.events.streaming(time, p->pinIndex, true); break;
-                case EventKind::Value: slot.events.value(time, p->pinIndex, p->bytes); break;
+                case EventKind::Value: slot.events.value(time, p->pinIndex, p->bytes.view()); break;
             }
         }
         pending.erase(pending.begin(), due);

@@ -406,6 +406,11 @@ SoundFileWriter& PatchRun::record(const std::filesystem::path& file, int64_t fra
     return *s.writers.back();
 }
 
+void PatchRun::forgetDspRecords() {
+    for (auto& [name, block] : state_->blocks)
+        if (auto* instance = dynamic_cast<DspInstance*>(block.dsp.get())) instance->clearRecords();
+}
+
 void PatchRun::setLooping(bool looping) {
     for (auto& [name, block] : state_->blocks)
         if (auto* player = dynamic_cast<FilePlayer*>(block.dsp.get())) player->setLooping(looping);

@@ -8,6 +8,7 @@
 #include "host/patch.h"
 #include "host/spsc_queue.h"
 #include "host/thread_crossing.h"
+#include "allocation_counter.h"
 #include "plugins.h"
 
 namespace {
@@ -77,6 +78,28 @@ TEST_F(SplitPatch, CarriesValuesBothWaysOnlyThroughTheQueues) {
     EXPECT_EQ(host::floatOf(gui->pinValue(0)), 880.0f);
     EXPECT_EQ(taken, (std::vector<std::pair<int64_t, float>>{{64, 6.0f}})) << "taken at the second block's start";
     EXPECT_EQ(crossing.audioDrops(), 0u);
+}
+
+TEST_F(SplitPatch, TheDspSideAllocatesNothingOnceUnderWay) {
+    patch.deliver(*gui, 2, host::bytesOf(true));
+    patch.deliver(*gui, 0, host::bytesOf(12.0f));
+    const auto dspBlock = [&] {  // what the audio thread does each block
+        crossing.takeGuiWrites(patch);
+        patch.runBlock(64);
+        dsp->clearRecords();
+    };
+    const auto ignore = [](const host::ThreadCrossing::Value&) {};
+    for (int i = 1; i <= 12; ++i) {
+        patch.deliver(*gui, 3, host::bytesOf(float(i) / 16));  // a new level each block: values both ways
+        testing_support::AllocationCounter counter;
+        dspBlock();
+        if (i > 2) {
+            EXPECT_EQ(counter.allocations(), 0) << "block " << i;
+        }
+        crossing.serveGui(patch, ignore);
+    }
+    EXPECT_EQ(dsp->sentValues().size(), 0u) << "the records were forgotten";
+    EXPECT_NE(host::floatOf(gui->pinValue(0)), 12.0f) << "frequencies came back";
 }
 
 TEST_F(SplitPatch, DropsAndCountsWhatTheGuiSideHasNotMadeRoomFor) {

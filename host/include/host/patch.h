@@ -21,6 +21,7 @@
 // Nodes and instances are not owned; they must outlive the patch.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -91,11 +92,24 @@ private:
         Endpoint to;
     };
     enum class EventKind { Value, Start, Streaming };
+    // A value's bytes: up to 8 (every number a pin holds) in place, so that
+    // carrying one allocates nothing; longer ones on the heap.
+    class PendingBytes {
+    public:
+        PendingBytes() = default;
+        explicit PendingBytes(std::span<const uint8_t> bytes);
+        std::span<const uint8_t> view() const;
+
+    private:
+        std::array<uint8_t, 8> local_{};
+        size_t size_ = 0;
+        Bytes heap_;
+    };
     struct Pending {
         int64_t sample;
         EventKind kind;
         int32_t pinIndex;
-        Bytes bytes;
+        PendingBytes bytes;
     };
     struct DspSlot {
         DspNode* dsp;
