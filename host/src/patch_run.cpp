@@ -302,8 +302,13 @@ struct PatchRun::State {
             if (capture.sound.empty()) continue;
             for (size_t channel = 0; channel < capture.sound.size(); ++channel) {
                 const Pin source = resolve(capture.sound[channel], capture.line);
-                if (source.gui || source.pin->type != PinType::Audio || !sends(source.pin->direction))
-                    fail(capture.line, "\"" + capture.sound[channel].text() + "\" is not an audio output");
+                if (source.gui || source.pin->type != PinType::Audio || !sends(source.pin->direction)) {
+                    // Appended, not added up: GCC 12 at -O3 warns falsely of an
+                    // overlapping copy in `"\"" + text() + ...`.
+                    std::string message = "\"";
+                    message.append(capture.sound[channel].text()).append("\" is not an audio output");
+                    fail(capture.line, message);
+                }
                 patch.connect(*source.block->dsp, source.pin->index, *writers[writer], int32_t(channel));
             }
             ++writer;
