@@ -73,3 +73,9 @@ file(COPY "${PLUGIN_DIR}/needlepair.so" "${PLUGIN_DIR}/needlepair.json" DESTINAT
 expect_message(1 "message box \"ERROR\"" render "${WORK_DIR}/noshaders/needlepair.so" MY_needlepair --out "${WORK_DIR}/noshaders/x.png")
 # A scheduled value past the end is warned of.
 expect_message(0 "never delivered" dsp "${PLUGIN_DIR}/cvpitch.so" cvpitch --set Volts=5@1000 --blocks 2)
+# live: bad usage is found before any window opens.
+expect_status(0 live --help)
+expect_status(2 live)
+expect_status(2 live "${PLUGIN_DIR}/eqscape.so" MY_eqscape extra)
+expect_message(2 "takes a number" live "${PLUGIN_DIR}/eqscape.so" MY_eqscape --quit-after soon)
+expect_message(2 "need a patch" live "${PLUGIN_DIR}/eqscape.so" MY_eqscape --record x.wav)

@@ -62,6 +62,9 @@ void SoundFileWriter::write() const {
     info.format = formatOf(file_);
     SNDFILE* sound = sf_open(file_.string().c_str(), SFM_WRITE, &info);
     if (sound == nullptr) throw HostError("cannot write " + file_.string() + ": " + sf_strerror(nullptr));
+    // No peak chunk: it holds the time of writing, and the same sound would
+    // make a different file each time.
+    sf_command(sound, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     const sf_count_t done = sf_writef_float(sound, interleaved_.data(), written_);
     const std::string reason = sf_strerror(sound);
     const int closed = sf_close(sound);

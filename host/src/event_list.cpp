@@ -4,7 +4,7 @@
 
 namespace host {
 
-EventList& EventList::value(int32_t time, int32_t pinIndex, const Bytes& bytes) {
+EventList& EventList::value(int32_t time, int32_t pinIndex, std::span<const uint8_t> bytes) {
     mp::TimedEvent event{};
     event.time = time;
     event.type = mp::MP_EVENT_PIN_SET;
@@ -16,7 +16,7 @@ EventList& EventList::value(int32_t time, int32_t pinIndex, const Bytes& bytes) 
         std::memcpy(&event.valueWord0, words, 4);
         std::memcpy(&event.valueWord1, words + 4, 4);
     } else {
-        event.extraData = extraData_.emplace_back(bytes).data();
+        event.extraData = extraData_.emplace_back(bytes.begin(), bytes.end()).data();
     }
     return raw(event);
 }

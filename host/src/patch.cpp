@@ -6,13 +6,24 @@
 
 namespace host {
 
+Patch::PendingBytes::PendingBytes(std::span<const uint8_t> bytes) : size_(bytes.size()) {
+    if (bytes.size() <= local_.size())
+        std::copy(bytes.begin(), bytes.end(), local_.begin());
+    else
+        heap_.assign(bytes.begin(), bytes.end());
+}
+
+std::span<const uint8_t> Patch::PendingBytes::view() const {
+    return size_ <= local_.size() ? std::span<const uint8_t>(local_.data(), size_) : std::span<const uint8_t>(heap_);
+}
+
 void Patch::addDsp(DspNode& dsp) {
     for (const DspSlot& slot : dsps_)
         if (slot.dsp == &dsp) throw HostError("the module is already in the patch");
     dsps_.push_back(DspSlot{&dsp, {}, {}});
+    dsps_.back().pending.reserve(256);  // room enough that a running patch seldom grows it
     dsp.setListener([this, &dsp](const SentPinValue& value) {
-        carry(Endpoint{&dsp, nullptr, value.pinIndex}, position_ + value.time,
-              Bytes(value.bytes.begin(), value.bytes.end()));
+        carry(Endpoint{&dsp, nullptr, value.pinIndex}, position() + value.time, value.bytes);
     });
     dsp.activate();
 }
@@ -38,14 +49,14 @@ void Patch::connect(Endpoint from, Endpoint to) {
         if (pin != nullptr && pin->type == PinType::Audio) {
             to.dsp->audioBuffer(to.pin);  // throws for an input without a buffer
             audioConnections_.push_back(Connection{from, to});
-            slotOf(*to.dsp).pending.push_back(Pending{position_, EventKind::Streaming, to.pin, {}});
+            addPending(slotOf(*to.dsp), Pending{position(), EventKind::Streaming, to.pin, {}});
             return;
         }
     }
     if (from.gui) {
         GuiInstance& gui = *from.gui;
         gui.setListener([this, &gui](const SentGuiValue& value) {
-            carry(Endpoint{nullptr, &gui, value.pinIndex}, position_, value.bytes);
+            carry(Endpoint{nullptr, &gui, value.pinIndex}, position(), value.bytes);
         });
     }
     connections_.push_back(Connection{from, to});
@@ -58,11 +69,17 @@ Patch::DspSlot& Patch::slotOf(DspNode& dsp) {
 }
 
 void Patch::schedule(DspNode& dsp, int64_t sample, int32_t pinIndex, const Bytes& bytes) {
-    slotOf(dsp).pending.push_back(Pending{sample, EventKind::Value, pinIndex, bytes});
+    addPending(slotOf(dsp), Pending{sample, EventKind::Value, pinIndex, PendingBytes(bytes)});
 }
 
 void Patch::scheduleStart(DspNode& dsp, int64_t sample) {
-    slotOf(dsp).pending.push_back(Pending{sample, EventKind::Start, 0, {}});
+    addPending(slotOf(dsp), Pending{sample, EventKind::Start, 0, {}});
+}
+
+void Patch::addPending(DspSlot& slot, Pending pending) {
+    const auto later = std::upper_bound(slot.pending.begin(), slot.pending.end(), pending.sample,
+                                        [](int64_t sample, const Pending& p) { return sample < p.sample; });
+    slot.pending.insert(later, std::move(pending));
 }
 
 int32_t Patch::deliver(GuiInstance& gui, int32_t pinIndex, const Bytes& bytes) {
@@ -73,7 +90,7 @@ int32_t Patch::deliver(GuiInstance& gui, int32_t pinIndex, const Bytes& bytes) {
 
 int32_t Patch::share(GuiInstance& gui, int32_t pinIndex, const Bytes& bytes) {
     const int32_t status = gui.deliver(pinIndex, bytes);
-    carry(Endpoint{nullptr, &gui, pinIndex}, position_, bytes);
+    carry(Endpoint{nullptr, &gui, pinIndex}, position(), bytes);
     pumpGui();
     return status;
 }
@@ -92,39 +109,50 @@ void Patch::gatherAudio(DspNode& to, int32_t sampleCount) {
     }
 }
 
-void Patch::carry(const Endpoint& from, int64_t sample, const Bytes& bytes) {
+void Patch::carry(const Endpoint& from, int64_t sample, std::span<const uint8_t> bytes) {
+    bool crossed = false;  // a GUI write crosses once, however many DSP inputs it feeds
     for (const Connection& c : connections_) {
         if (c.from.dsp != from.dsp || c.from.gui != from.gui || c.from.pin != from.pin) continue;
-        if (c.to.dsp != nullptr)
+        if (c.to.dsp != nullptr && crossing_ != nullptr && from.gui != nullptr) {
+            if (!crossed) crossing_->fromGui(*from.gui, from.pin, bytes);
+            crossed = true;
+        } else if (c.to.dsp != nullptr) {
             // A module that already ran this block takes it at the start of its next one.
-            slotOf(*c.to.dsp).pending.push_back(Pending{sample, EventKind::Value, c.to.pin, bytes});
-        else
-            guiQueue_.push_back(GuiDelivery{c.to.gui, c.to.pin, bytes});
+            addPending(slotOf(*c.to.dsp), Pending{sample, EventKind::Value, c.to.pin, PendingBytes(bytes)});
+        } else if (crossing_ != nullptr && from.dsp != nullptr) {
+            crossing_->toGui(*c.to.gui, c.to.pin, bytes);
+        } else {
+            guiQueue_.push_back(GuiDelivery{c.to.gui, c.to.pin, Bytes(bytes.begin(), bytes.end())});
+        }
     }
 }
 
+void Patch::takeFromGui(GuiInstance& gui, int32_t pinIndex, std::span<const uint8_t> bytes) {
+    for (const Connection& c : connections_)
+        if (c.from.gui == &gui && c.from.pin == pinIndex && c.to.dsp != nullptr)
+            addPending(slotOf(*c.to.dsp), Pending{position(), EventKind::Value, c.to.pin, PendingBytes(bytes)});
+}
+
 void Patch::runBlock(int32_t sampleCount) {
-    const int64_t end = position_ + sampleCount;
+    const int64_t start = position(), end = start + sampleCount;
     for (DspSlot& slot : dsps_) {
         auto& pending = slot.pending;
-        std::stable_sort(pending.begin(), pending.end(),
-                         [](const Pending& a, const Pending& b) { return a.sample < b.sample; });
         const auto due = std::find_if(pending.begin(), pending.end(), [end](const Pending& p) { return p.sample >= end; });
         slot.events.clear();
         for (auto p = pending.begin(); p != due; ++p) {
-            const auto time = int32_t(std::max<int64_t>(0, p->sample - position_));
+            const auto time = int32_t(std::max<int64_t>(0, p->sample - start));
             switch (p->kind) {
                 case EventKind::Start: slot.events.start(time); break;
                 case EventKind::Streaming: slot.events.streaming(time, p->pinIndex, true); break;
-                case EventKind::Value: slot.events.value(time, p->pinIndex, p->bytes); break;
+                case EventKind::Value: slot.events.value(time, p->pinIndex, p->bytes.view()); break;
             }
         }
         pending.erase(pending.begin(), due);
         gatherAudio(*slot.dsp, sampleCount);
         slot.dsp->runBlock(sampleCount, slot.events);
     }
-    position_ = end;
-    pumpGui();
+    position_.store(end, std::memory_order_relaxed);
+    if (crossing_ == nullptr) pumpGui();
 }
 
 void Patch::pumpGui(int maxDeliveries) {

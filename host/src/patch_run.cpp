@@ -75,6 +75,7 @@ struct PatchRun::State {
         Bytes bytes;
     };
     std::vector<Timed> guiValues;  // GUI values by time, delivered at block starts
+    size_t nextGuiValue = 0;
 
     State(const PatchFile& f, RunOptions o) : file(f), options(std::move(o)) {}
 
@@ -301,8 +302,13 @@ struct PatchRun::State {
             if (capture.sound.empty()) continue;
             for (size_t channel = 0; channel < capture.sound.size(); ++channel) {
                 const Pin source = resolve(capture.sound[channel], capture.line);
-                if (source.gui || source.pin->type != PinType::Audio || !sends(source.pin->direction))
-                    fail(capture.line, "\"" + capture.sound[channel].text() + "\" is not an audio output");
+                if (source.gui || source.pin->type != PinType::Audio || !sends(source.pin->direction)) {
+                    // Appended, not added up: GCC 12 at -O3 warns falsely of an
+                    // overlapping copy in `"\"" + text() + ...`.
+                    std::string message = "\"";
+                    message.append(capture.sound[channel].text()).append("\" is not an audio output");
+                    fail(capture.line, message);
+                }
                 patch.connect(*source.block->dsp, source.pin->index, *writers[writer], int32_t(channel));
             }
             ++writer;
@@ -358,6 +364,63 @@ std::vector<std::string> PatchRun::runOrder() const {
     return names;
 }
 
+Patch& PatchRun::patch() { return state_->patch; }
+const PatchFile& PatchRun::file() const { return state_->file; }
+int64_t PatchRun::length() const { return state_->length; }
+
+std::vector<PatchRun::GuiBlock> PatchRun::guiBlocks() const {
+    std::vector<GuiBlock> guis;
+    for (const BlockEntry& entry : state_->file.blocks)
+        if (const Block& block = state_->blocks.at(entry.name); block.gui)
+            guis.push_back(GuiBlock{entry.name, block.gui.get(), block.naturalSize});
+    return guis;
+}
+
+void PatchRun::deliverGuiValuesDue(int64_t position) {
+    State& s = *state_;
+    for (; s.nextGuiValue < s.guiValues.size() && s.guiValues[s.nextGuiValue].sample <= position; ++s.nextGuiValue) {
+        const auto& v = s.guiValues[s.nextGuiValue];
+        s.patch.share(*v.pin.block->gui, v.pin.pin->index, v.bytes);
+    }
+}
+
+std::vector<PatchRun::AudioPin> PatchRun::soundOut() const {
+    State& s = *state_;
+    for (const CaptureEntry& capture : s.file.captures) {
+        if (capture.sound.empty()) continue;
+        std::vector<AudioPin> pins;
+        for (const PinRef& ref : capture.sound) {
+            const Pin pin = s.resolve(ref, capture.line);
+            pins.push_back(AudioPin{pin.block->dsp.get(), pin.pin->index});
+        }
+        return pins;
+    }
+    return {};
+}
+
+SoundFileWriter& PatchRun::record(const std::filesystem::path& file, int64_t frames) {
+    State& s = *state_;
+    const auto pins = soundOut();
+    if (pins.empty()) throw HostError("the patch captures no sound to record");
+    auto writer = std::make_unique<SoundFileWriter>(file, int32_t(pins.size()), frames, float(s.file.sampleRate),
+                                                    s.file.blockSize);
+    s.patch.addDsp(*writer);
+    for (size_t channel = 0; channel < pins.size(); ++channel)
+        s.patch.connect(*pins[channel].node, pins[channel].pin, *writer, int32_t(channel));
+    s.writers.push_back(std::move(writer));
+    return *s.writers.back();
+}
+
+void PatchRun::forgetDspRecords() {
+    for (auto& [name, block] : state_->blocks)
+        if (auto* instance = dynamic_cast<DspInstance*>(block.dsp.get())) instance->clearRecords();
+}
+
+void PatchRun::setLooping(bool looping) {
+    for (auto& [name, block] : state_->blocks)
+        if (auto* player = dynamic_cast<FilePlayer*>(block.dsp.get())) player->setLooping(looping);
+}
+
 RunSummary PatchRun::run() {
     State& s = *state_;
     RunSummary summary;
@@ -387,7 +450,7 @@ RunSummary PatchRun::run() {
             }
     std::stable_sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.sample < b.sample; });
 
-    size_t nextValue = 0, nextFrame = 0;
+    size_t nextFrame = 0;
     auto captureDue = [&](int64_t position) {
         for (; nextFrame < frames.size() && frames[nextFrame].sample <= position; ++nextFrame) {
             const CaptureEntry& capture = *frames[nextFrame].capture;
@@ -403,10 +466,7 @@ RunSummary PatchRun::run() {
     };
     const auto started = std::chrono::steady_clock::now();
     for (int64_t position = 0; position < s.length;) {
-        for (; nextValue < s.guiValues.size() && s.guiValues[nextValue].sample <= position; ++nextValue) {
-            const auto& v = s.guiValues[nextValue];
-            s.patch.share(*v.pin.block->gui, v.pin.pin->index, v.bytes);
-        }
+        deliverGuiValuesDue(position);
         captureDue(position);
         const auto count = int32_t(std::min<int64_t>(s.file.blockSize, s.length - position));
         s.patch.runBlock(count);

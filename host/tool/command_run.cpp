@@ -29,15 +29,11 @@ const char* const runHelp =
     "Exit status 2 for a patch that cannot be built as written (the message gives\n"
     "its file and line), 1 for a run that fails.\n";
 
-namespace {
-
 std::filesystem::path defaultPluginDir() {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path("plugins") : self.parent_path().parent_path() / "plugins";
 }
-
-}  // namespace
 
 int runPatch(const CommandLine& line) {
     host::RunOptions options;

@@ -4,8 +4,8 @@
 namespace suitehost {
 
 std::span<const Command* const> commandTable() {
-    static const Command* const commands[] = {&infoCommand, &dspCommand, &renderCommand,
-                                              &guiCommand,  &runCommand, &validateCommand};
+    static const Command* const commands[] = {&infoCommand, &dspCommand,      &renderCommand, &guiCommand,
+                                              &runCommand,  &validateCommand, &liveCommand};
     return commands;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <span>
 
@@ -21,7 +22,7 @@ struct Command {
 };
 
 // The commands, each defined beside its work.
-extern const Command infoCommand, dspCommand, renderCommand, guiCommand, runCommand, validateCommand;
+extern const Command infoCommand, dspCommand, renderCommand, guiCommand, runCommand, validateCommand, liveCommand;
 // The commands this build offers, in the order the main help lists them.
 std::span<const Command* const> commandTable();
 
@@ -31,6 +32,7 @@ int runRender(const CommandLine& line);
 int runGui(const CommandLine& line);
 int runPatch(const CommandLine& line);
 int runValidate(const CommandLine& line);
+int runLive(const CommandLine& line);
 
 extern const char* const infoHelp;
 extern const char* const dspHelp;
@@ -38,6 +40,11 @@ extern const char* const renderHelp;
 extern const char* const guiHelp;
 extern const char* const runHelp;
 extern const char* const validateHelp;
+extern const char* const liveHelp;
+
+// The build's plugins folder beside suitehost's own (where a patch's
+// libraries named without a path are found).
+std::filesystem::path defaultPluginDir();
 
 // The number of heap allocations the whole process has made so far, for the
 // validator; none where they are not counted.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <vector>
 
 #include "host/values.h"
@@ -18,7 +19,7 @@ namespace host {
 
 class EventList {
 public:
-    EventList& value(int32_t time, int32_t pinIndex, const Bytes& bytes);
+    EventList& value(int32_t time, int32_t pinIndex, std::span<const uint8_t> bytes);
     EventList& value(int32_t time, int32_t pinIndex, float value) { return this->value(time, pinIndex, bytesOf(value)); }
     EventList& value(int32_t time, int32_t pinIndex, int32_t value) { return this->value(time, pinIndex, bytesOf(value)); }
     EventList& streaming(int32_t time, int32_t pinIndex, bool starts);
@@ -30,7 +31,9 @@ public:
     // The first record of the linked list, or null when it is empty.
     const mp::TimedEvent* head();
     bool empty() const { return events_.empty(); }
-    // Forgets every event, keeping the storage for the next block.
+    // Forgets every event, keeping the storage for the next block (a list
+    // that only ever holds values of up to 8 bytes allocates no more once
+    // it has held its most events).
     void clear();
 
 private:

@@ -15,18 +15,34 @@
 //    connection is made at. Add the nodes in an order that respects the
 //    audio connections: a node added before its source hears the source's
 //    previous block.
+// When the DSP and GUI sides run on threads of their own (setCrossing), the
+// values between them leave through a Crossing instead, and the DSP side
+// takes a GUI write in with takeFromGui at the start of a block.
 // Nodes and instances are not owned; they must outlive the patch.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "host/dsp_node.h"
 #include "host/gui_instance.h"
 
 namespace host {
+
+// Where values between the two sides go when each runs on its own thread.
+class Crossing {
+public:
+    virtual ~Crossing() = default;
+    // DSP thread: a DSP output sent a value to a connected GUI pin.
+    virtual void toGui(GuiInstance& gui, int32_t pinIndex, std::span<const uint8_t> bytes) = 0;
+    // GUI thread: a GUI pin wrote a value that DSP inputs are connected to.
+    virtual void fromGui(GuiInstance& gui, int32_t pinIndex, std::span<const uint8_t> bytes) = 0;
+};
 
 class Patch {
 public:
@@ -48,7 +64,17 @@ public:
     // pin and carried along the pin's connections as if the module had sent it.
     int32_t share(GuiInstance& gui, int32_t pinIndex, const Bytes& bytes);
 
-    // Runs one block of every DSP instance in order, then the GUI deliveries.
+    // Sends the values between the DSP and GUI sides through `crossing` from
+    // now on (null: carried directly, on one thread). Set it before running.
+    void setCrossing(Crossing* crossing) { crossing_ = crossing; }
+    // DSP thread: a GUI write that came through the crossing reaches the DSP
+    // inputs connected to the pin at the start of the next block.
+    void takeFromGui(GuiInstance& gui, int32_t pinIndex, std::span<const uint8_t> bytes);
+    // The absolute sample at which the next block starts.
+    int64_t position() const { return position_.load(std::memory_order_relaxed); }
+
+    // Runs one block of every DSP instance in order, then the GUI deliveries
+    // (with a crossing: the DSP instances only).
     void runBlock(int32_t sampleCount);
     // Carries pending GUI deliveries until none are left. Throws HostError if
     // more than `maxDeliveries` follow one another (a feedback loop).
@@ -66,11 +92,24 @@ private:
         Endpoint to;
     };
     enum class EventKind { Value, Start, Streaming };
+    // A value's bytes: up to 8 (every number a pin holds) in place, so that
+    // carrying one allocates nothing; longer ones on the heap.
+    class PendingBytes {
+    public:
+        PendingBytes() = default;
+        explicit PendingBytes(std::span<const uint8_t> bytes);
+        std::span<const uint8_t> view() const;
+
+    private:
+        std::array<uint8_t, 8> local_{};
+        size_t size_ = 0;
+        Bytes heap_;
+    };
     struct Pending {
         int64_t sample;
         EventKind kind;
         int32_t pinIndex;
-        Bytes bytes;
+        PendingBytes bytes;
     };
     struct DspSlot {
         DspNode* dsp;
@@ -85,14 +124,19 @@ private:
 
     void connect(Endpoint from, Endpoint to);
     DspSlot& slotOf(DspNode& dsp);
-    void carry(const Endpoint& from, int64_t sample, const Bytes& bytes);
+    void carry(const Endpoint& from, int64_t sample, std::span<const uint8_t> bytes);
     void gatherAudio(DspNode& to, int32_t sampleCount);
+    // Keeps a node's pending events in time order (equal times in arrival order).
+    static void addPending(DspSlot& slot, Pending pending);
 
     std::vector<DspSlot> dsps_;
     std::vector<Connection> connections_;
     std::vector<Connection> audioConnections_;
     std::deque<GuiDelivery> guiQueue_;
-    int64_t position_ = 0;  // absolute sample at which the current or next block starts
+    Crossing* crossing_ = nullptr;
+    // The absolute sample at which the current or next block starts; read
+    // by the GUI thread too when the sides are split.
+    std::atomic<int64_t> position_ = 0;
 };
 
 }  // namespace host

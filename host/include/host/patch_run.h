@@ -7,13 +7,20 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/description.h"
 #include "host/patch_file.h"
 #include "host/values.h"
 
 namespace host {
+
+class DspNode;
+class GuiInstance;
+class Patch;
+class SoundFileWriter;
 
 struct RunOptions {
     std::filesystem::path outDir = ".";  // where captures are written
@@ -54,6 +61,35 @@ public:
     Bytes guiPinValue(const std::string& block, const std::string& pin) const;
     // The DSP nodes in the order they run, by block name.
     std::vector<std::string> runOrder() const;
+
+    // ---- Driven from outside, block by block (a real-time driver) ----
+    // The driver runs patch().runBlock itself and delivers the scheduled GUI
+    // values as the run goes on; run() does the same all at once.
+    Patch& patch();
+    const PatchFile& file() const;
+    int64_t length() const;  // the run's length in samples
+    struct GuiBlock {
+        std::string name;
+        GuiInstance* gui;
+        std::optional<ViewSize> view;  // the size it opens at; none without a view
+    };
+    std::vector<GuiBlock> guiBlocks() const;
+    // Shares the scheduled GUI values due at or before `position` (the GUI side).
+    void deliverGuiValuesDue(int64_t position);
+    // The audio the patch sends out: the pins its first sound capture records.
+    struct AudioPin {
+        DspNode* node;
+        int32_t pin;
+    };
+    std::vector<AudioPin> soundOut() const;
+    // Adds a writer fed by soundOut() with room for `frames` frames; call before the first block.
+    SoundFileWriter& record(const std::filesystem::path& file, int64_t frames);
+    // Players start their files again at the end (the DSP side, between blocks).
+    void setLooping(bool looping);
+    // Forgets what the plug-ins' DSP halves sent, keeping the storage (the
+    // DSP side, between blocks): a run of any length then holds no more
+    // than a block's worth, and allocates nothing for it once under way.
+    void forgetDspRecords();
 
 private:
     struct State;

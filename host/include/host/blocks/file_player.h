@@ -16,6 +16,8 @@ public:
     FilePlayer(AudioSource source, float sampleRate, int32_t maxBlockSize);
 
     const AudioSource& source() const { return source_; }
+    // Looping: the file starts again at its end instead of giving silence.
+    void setLooping(bool looping) { looping_ = looping; }
 
 private:
     void onValue(int32_t, std::span<const uint8_t>) override {}
@@ -24,6 +26,7 @@ private:
 
     AudioSource source_;
     int64_t position_ = 0;  // absolute sample at which the current block starts
+    bool looping_ = false;
 };
 
 }  // namespace host

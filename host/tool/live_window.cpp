@@ -1,0 +1,116 @@
+#include "live_window.h"
+
+#include <cstdio>
+
+#include "host/error.h"
+#include "host/png.h"
+
+namespace suitehost {
+
+namespace {
+
+constexpr auto frameTime = std::chrono::microseconds(16667);  // 60 Hz
+
+host::Modifiers heldModifiers() {
+    const SDL_Keymod mod = SDL_GetModState();
+    return host::Modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_LALT) != 0};
+}
+
+}  // namespace
+
+LiveWindow::LiveWindow(const std::string& name, host::GuiInstance& gui, host::ViewSize size)
+    : name_(name), view_(gui, size.width, size.height) {
+    window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width,
+                               size.height, SDL_WINDOW_SHOWN);
+    // The software renderer: a frame is a texture copy, and it needs no GL
+    // beside the stand-in's own.
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ != nullptr)
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, size.width,
+                                     size.height);
+    if (texture_ == nullptr) {
+        const std::string error = SDL_GetError();
+        release();
+        throw host::HostError("cannot open a window for \"" + name + "\": " + error);
+    }
+}
+
+LiveWindow::~LiveWindow() { release(); }
+
+void LiveWindow::release() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr, renderer_ = nullptr, window_ = nullptr;
+}
+
+void LiveWindow::handle(const SDL_Event& event) {
+    if (event.type != SDL_MOUSEMOTION) flushMove();
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button != SDL_BUTTON_LEFT) return;
+            SDL_CaptureMouse(SDL_TRUE);
+            view_.mouse(host::MouseAction::Down, event.button.x, event.button.y, heldModifiers());
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT) return;
+            SDL_CaptureMouse(SDL_FALSE);
+            view_.mouse(host::MouseAction::Up, event.button.x, event.button.y, heldModifiers());
+            break;
+        case SDL_MOUSEMOTION:
+            if (!movedAt_) movedAt_ = Clock::now();
+            move_ = {event.motion.x, event.motion.y};
+            break;
+        default: break;
+    }
+}
+
+void LiveWindow::flushMove() {
+    if (!move_) return;
+    const auto started = Clock::now();
+    view_.mouse(host::MouseAction::Move, move_->x, move_->y, heldModifiers());  // and the paint that follows
+    move_.reset();
+    ++moves_;
+    moveSum_ += std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+void LiveWindow::show(Clock::time_point now) {
+    const uint64_t swapped = view_.child() != nullptr ? platform::framesSwapped(view_.child()) : 0;
+    if (swapped == shownSwap_ || now - shownAt_ < frameTime) return;
+    const auto frame = view_.frame();
+    if (!frame) return;
+    SDL_UpdateTexture(texture_, nullptr, frame->rgba.data(), frame->width * 4);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    if (shownSwap_ == 0) std::printf("showing %s (%dx%d)\n", name_.c_str(), frame->width, frame->height);
+    shownSwap_ = swapped;
+    shownAt_ = now;
+    if (movedAt_) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - *movedAt_).count();
+        ++latencies_;
+        latencySum_ += seconds;
+        latencyMax_ = std::max(latencyMax_, seconds);
+        movedAt_.reset();
+    }
+}
+
+void LiveWindow::saveShot(const std::filesystem::path& file) const {
+    platform::Frame shot;
+    SDL_GetRendererOutputSize(renderer_, &shot.width, &shot.height);
+    shot.rgba.resize(size_t(shot.width) * size_t(shot.height) * 4);
+    // What the window shows: the last frame drawn again, read before it is presented.
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    const int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot.rgba.data(), shot.width * 4);
+    SDL_RenderPresent(renderer_);
+    if (read != 0) throw host::HostError(std::string("cannot read the window back: ") + SDL_GetError());
+    host::savePng(shot, file);
+}
+
+LiveWindow::Latency LiveWindow::latency() const {
+    return Latency{latencies_, latencies_ > 0 ? latencySum_ / double(latencies_) : 0.0, latencyMax_,
+                   moves_ > 0 ? moveSum_ / double(moves_) : 0.0};
+}
+
+}  // namespace suitehost
