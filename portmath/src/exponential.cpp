@@ -2,6 +2,9 @@
 // double-double precision, so that the single rounding at the end decides the
 // result: these run once per coefficient or grid point, where accuracy
 // matters more than speed.
+#include <array>
+#include <cstddef>
+
 #include "double_double.h"
 #include "portmath/portmath.h"
 
@@ -14,11 +17,16 @@ constexpr DoubleDouble ln2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
 constexpr DoubleDouble ln10 = {0x1.26bb1bbb55516p+1, -0x1.f48ad494ea3e9p-53};
 constexpr double invLn2 = 0x1.71547652b82fep+0;
 
-constexpr double inverseFactorial(int n) {
+// 1 / n! for n = 0 .. 19 (n! is exact up to 18!, 19! rounds once).
+constexpr std::array<double, 20> inverseFactorial = [] {
+    std::array<double, 20> table{};
     double f = 1.0;
-    for (int i = 2; i <= n; ++i) f *= double(i);  // exact up to 18!, 19! rounds once
-    return 1.0 / f;
-}
+    for (size_t n = 0; n < table.size(); ++n) {
+        if (n > 1) f *= double(n);
+        table[n] = 1.0 / f;
+    }
+    return table;
+}();
 
 // e^x as m * 2^k with m = hi + lo in [0.70, 1.42], for |x.hi| < 800.
 struct Scaled {
@@ -34,8 +42,8 @@ Scaled expKernel(DoubleDouble x) {
 
     // e^r = 1 + r + r^2/2 + r^3 t(r): the tail t (below 0.18) in double,
     // the leading terms in double-double.
-    double t = inverseFactorial(16);
-    for (int n = 15; n >= 3; --n) t = t * r.hi + inverseFactorial(n);
+    double t = inverseFactorial[16];
+    for (size_t n = 15; n >= 3; --n) t = t * r.hi + inverseFactorial[n];
     const DoubleDouble r2 = detail::multiply(r, r);
     const double tail = r2.hi * r.hi * t;
     DoubleDouble sum = detail::add(r, {0.5 * r2.hi, 0.5 * r2.lo});
@@ -73,8 +81,8 @@ double sinh(double x) {
         // x + x^3 (1/3! + x^2/5! + ... + x^16/19!): the tail is at most 4 %
         // of x, so its rounding errors stay small beside the final one.
         const double z = x * x;
-        double p = inverseFactorial(19);
-        for (int n = 17; n >= 3; n -= 2) p = p * z + inverseFactorial(n);
+        double p = inverseFactorial[19];
+        for (size_t n = 17; n >= 3; n -= 2) p = p * z + inverseFactorial[n];
         return x + x * (z * p);
     }
     const Scaled e = expKernel({a, 0.0});

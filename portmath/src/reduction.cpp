@@ -34,13 +34,11 @@ constexpr int productWords = windowWords + 2;  // times a 53-bit integer
 // 64 bits of a little-endian multiword integer from bit position low up
 // (bits outside the integer read as 0).
 uint64_t bitsAt(const std::array<uint32_t, productWords>& words, int low) {
-    uint64_t result = 0;
-    for (int i = 63; i >= 0; --i) {
-        const int bit = low + i;
-        const bool set = bit >= 0 && bit < 32 * productWords && ((words[std::size_t(bit / 32)] >> (bit % 32)) & 1u) != 0;
-        result = (result << 1) | (set ? 1u : 0u);
-    }
-    return result;
+    const int word = low >= 0 ? low / 32 : -((31 - low) / 32);  // rounded down
+    const int shift = low - 32 * word;
+    const auto at = [&](int i) -> uint64_t { return i >= 0 && i < productWords ? words[std::size_t(i)] : 0u; };
+    const uint64_t lower = at(word) | at(word + 1) << 32;
+    return shift == 0 ? lower : lower >> shift | at(word + 2) << (64 - shift);
 }
 
 // 64-bit integer to double without a 64-bit conversion (which the 32-bit
