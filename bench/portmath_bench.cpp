@@ -40,6 +40,7 @@ double stdSqrt(double x) { return std::sqrt(x); }
 double stdExp2(double x) { return std::pow(2.0, x); }
 double stdExp10(double x) { return std::pow(10.0, x); }
 double stdLog(double x) { return std::log(x); }
+double stdLog2(double x) { return std::log2(x); }
 double stdLog10(double x) { return std::log10(x); }
 double stdSin(double x) { return std::sin(x); }
 double stdCos(double x) { return std::cos(x); }
@@ -53,11 +54,11 @@ struct Comparison {
 };
 
 constexpr Comparison comparisons[] = {
-    {"sqrt", portmath::sqrt, stdSqrt, 1e-6, 1e3},     {"exp2", portmath::exp2, stdExp2, -9.0, 1.0},
+    {"sqrt", portmath::sqrt, stdSqrt, 1e-6, 1e3},      {"exp2", portmath::exp2, stdExp2, -9.0, 1.0},
     {"exp10", portmath::exp10, stdExp10, -0.75, 0.75}, {"log", portmath::log, stdLog, 0.002, 2.0},
-    {"log10", portmath::log10, stdLog10, 1e-6, 1e3},   {"sin", portmath::sin, stdSin, 0.0, 3.2},
-    {"cos", portmath::cos, stdCos, 0.0, 6.3},          {"cos_huge", portmath::cos, stdCos, 1e6, 1e300},
-    {"sinh", portmath::sinh, stdSinh, 0.01, 8.0},
+    {"log2", portmath::log2, stdLog2, 0.002, 2.0},     {"log10", portmath::log10, stdLog10, 1e-6, 1e3},
+    {"sin", portmath::sin, stdSin, 0.0, 3.2},          {"cos", portmath::cos, stdCos, 0.0, 6.3},
+    {"cos_huge", portmath::cos, stdCos, 1e6, 1e300},   {"sinh", portmath::sinh, stdSinh, 0.01, 8.0},
 };
 
 }  // namespace

@@ -12,7 +12,10 @@ namespace {
 // ln2 in two parts, the first with 42 bits so that k * ln2Hi is exact.
 constexpr double ln2Hi = 0x1.62e42fefa3800p-1;
 constexpr double ln2Lo = 0x1.ef35793c76730p-45;
-// 1 / ln10 and log10(2) split the same way.
+// 1 / ln2, 1 / ln10 and log10(2) split the same way (the first parts of
+// the inverses with 32 bits, for exact products with 21-bit values).
+constexpr double invLn2Hi = 0x1.7154765200000p+0;
+constexpr double invLn2Lo = 0x1.705fc2eefa200p-33;
 constexpr double invLn10Hi = 0x1.bcb7b15200000p-2;
 constexpr double invLn10Lo = 0x1.b9438ca9aadd5p-36;
 constexpr double log10Of2Hi = 0x1.34413509f7800p-2;
@@ -71,6 +74,25 @@ bool special(double x, double& result) {
     return true;
 }
 
+// k c + log(1 + f) / b for x = 2^k (1 + f), with c (= log 2 / log b) and
+// 1 / ln b in two parts each: the products of the leading parts are exact and
+// the small terms are summed before the single rounding at the end.
+double scaledLog(Split s, detail::DoubleDouble perPowerOfTwo, detail::DoubleDouble inverseLn) {
+    const double k = double(s.k);
+    const double hfsq = 0.5 * s.f * s.f;
+    const double tail = logTail(s.f, hfsq);
+    // log(1 + f) = hi + lo, hi with its low 32 bits cleared so that its
+    // products with the 32-bit first parts of the inverses are exact.
+    const double hi = detail::fromBits(detail::bitsOf(s.f - hfsq) & 0xffffffff00000000ull);
+    const double lo = (s.f - hi) - hfsq + tail;
+    const double kPart = k * perPowerOfTwo.hi;
+    const double hiPart = hi * inverseLn.hi;
+    double low = k * perPowerOfTwo.lo + (lo + hi) * inverseLn.lo + lo * inverseLn.hi;
+    const double sum = kPart + hiPart;
+    low += (kPart - sum) + hiPart;
+    return low + sum;
+}
+
 }  // namespace
 
 double log(double x) {
@@ -84,23 +106,16 @@ double log(double x) {
     return k * ln2Hi - ((hfsq - (tail + k * ln2Lo)) - s.f);
 }
 
+double log2(double x) {
+    double result;
+    if (special(x, result)) return result;
+    return scaledLog(split(x), {1.0, 0.0}, {invLn2Hi, invLn2Lo});
+}
+
 double log10(double x) {
     double result;
     if (special(x, result)) return result;
-    const Split s = split(x);
-    const double k = double(s.k);
-    const double hfsq = 0.5 * s.f * s.f;
-    const double tail = logTail(s.f, hfsq);
-    // log(1 + f) = hi + lo, hi with its low 32 bits cleared so that its
-    // products with the 33-bit parts of 1/ln10 are exact.
-    const double hi = detail::fromBits(detail::bitsOf(s.f - hfsq) & 0xffffffff00000000ull);
-    const double lo = (s.f - hi) - hfsq + tail;
-    const double kPart = k * log10Of2Hi;
-    const double hiPart = hi * invLn10Hi;
-    double low = k * log10Of2Lo + (lo + hi) * invLn10Lo + lo * invLn10Hi;
-    const double sum = kPart + hiPart;
-    low += (kPart - sum) + hiPart;
-    return low + sum;
+    return scaledLog(split(x), {log10Of2Hi, log10Of2Lo}, {invLn10Hi, invLn10Lo});
 }
 
 }  // namespace portmath

@@ -44,6 +44,7 @@ TEST(PortableMath, SpecialValuesAsTheCLibraryGivesThem) {
         {"log(-0)", portmath::log(-0.0), -inf},       {"log(-1)", portmath::log(-1.0), nan},
         {"log(inf)", portmath::log(inf), inf},        {"log(-inf)", portmath::log(-inf), nan},
         {"log(nan)", portmath::log(nan), nan},        {"log(1)", portmath::log(1.0), 0.0},
+        {"log2(-0)", portmath::log2(-0.0), -inf},     {"log2(-3)", portmath::log2(-3.0), nan},
         {"log10(0)", portmath::log10(0.0), -inf},               {"log10(-2)", portmath::log10(-2.0), nan},
         {"log10(1)", portmath::log10(1.0), 0.0},                {"log10(inf)", portmath::log10(inf), inf},
         {"sin(-0)", portmath::sin(-0.0), -0.0},       {"sin(inf)", portmath::sin(inf), nan},
@@ -68,6 +69,7 @@ TEST(PortableMath, ExactPowersComeOutExact) {
     for (int n = -1074; n <= 1023; ++n) {
         SCOPED_TRACE(n);
         ASSERT_EQ(portmath::exp2(double(n)), std::ldexp(1.0, n));
+        ASSERT_EQ(portmath::log2(std::ldexp(1.0, n)), double(n));
     }
     double power = 1.0;
     for (int n = 0; n <= 22; ++n, power *= 10.0) {  // 10^n exact in a double up to 10^22

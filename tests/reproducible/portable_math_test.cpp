@@ -33,11 +33,11 @@ TEST(SameResults, PortableFunctionsGiveTheSameBits) {
     const std::vector<double> xs = arguments();
     for (const double x : xs) {
         for (const double r : {portmath::sqrt(x), portmath::exp2(x), portmath::exp10(x), portmath::log(x),
-                               portmath::log10(x), portmath::sin(x), portmath::cos(x), portmath::sinh(x),
-                               portmath::atan2(x, 0.75), portmath::atan2(-0.375, x)})
+                               portmath::log2(x), portmath::log10(x), portmath::sin(x), portmath::cos(x),
+                               portmath::sinh(x), portmath::atan2(x, 0.75), portmath::atan2(-0.375, x)})
             digest.addValue(r);
     }
-    EXPECT_EQ(digest.value, 0x76ec0eeaca3c2d99u) << "digest 0x" << std::hex << digest.value;
+    EXPECT_EQ(digest.value, 0x55aef0596ef754e1u) << "digest 0x" << std::hex << digest.value;
 }
 
 }  // namespace

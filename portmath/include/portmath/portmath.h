@@ -26,9 +26,10 @@ double sqrt(double x);
 double exp2(double x);
 double exp10(double x);
 
-// Natural and decimal logarithms; log(1) = log10(1) = 0 and log10 of an exact
-// power of ten is that power.
+// Natural, binary and decimal logarithms; the logarithm of 1 is 0, and log2
+// of a power of two and log10 of an exact power of ten is that power.
 double log(double x);
+double log2(double x);
 double log10(double x);
 
 // Sine and cosine, with an exact reduction of the argument by pi/2 for every
