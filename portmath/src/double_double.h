@@ -87,8 +87,4 @@ inline DoubleDouble multiply(DoubleDouble a, double b) {
     return fastTwoSum(p.hi, p.lo + a.lo * b);
 }
 
-// x, reduced by a multiple n of pi/2: x = n pi/2 + (r.hi + r.lo), |r| <= pi/4
-// (a little more, by rounding). Returns n modulo 4. For finite x only.
-int32_t reduceByHalfPi(double x, DoubleDouble& r);
-
 }  // namespace portmath::detail

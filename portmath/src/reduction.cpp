@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-#include "double_double.h"
+#include "reduction.h"
 
 namespace portmath::detail {
 namespace {

@@ -2,6 +2,7 @@
 // then minimax polynomials in r^2 chosen for that interval, with the small
 // correction lo folded in where it matters.
 #include "double_double.h"
+#include "reduction.h"
 #include "portmath/portmath.h"
 
 namespace portmath {

@@ -3,35 +3,23 @@
 // its ten bands, in each stereo mode, digested sample by sample.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 
+#include "equaliser_bands.h"
 #include "exact_results.h"
-#include "host/blocks/equaliser.h"
-#include "host/event_list.h"
 
 namespace {
 
 constexpr int32_t blockSize = 256;
 
-struct BandValues {
-    int32_t type;
-    float frequency, bandwidth, gain;
-    int32_t order, routing;
-};
-
 // Every type, edge frequencies, bandwidths and gains, all three orders and
 // routings.
-constexpr BandValues bands[host::Equaliser::bands] = {
+const testing_support::BandSetting bands[host::Equaliser::bands] = {
     {0, 18000.0f, 0.1f, 0.0f, 1, 3},   {1, 20.0f, 3.0f, 0.0f, 2, 3},      {2, 700.0f, 0.1f, 0.0f, 1, 1},
     {3, 3000.0f, 5.0f, 0.0f, 3, 2},    {4, 150.0f, 0.5f, 30.0f, 1, 3},    {4, 9000.0f, 3.0f, -30.0f, 2, 1},
     {5, 80.0f, 1.5f, 12.0f, 1, 3},     {6, 12000.0f, 1.5f, -18.0f, 3, 2}, {4, 440.5f, 1.0f, -6.5f, 3, 3},
     {6, 20000.0f, 1.5f, 30.0f, 1, 1},
 };
-
-int32_t bandPin(int32_t band, host::Equaliser::BandPin pin) {
-    return host::Equaliser::firstBandPin + band * host::Equaliser::pinsPerBand + pin;
-}
 
 TEST(SameResults, EqualiserPlaysTheSameSamples) {
     reproducible::Digest digest;
@@ -40,17 +28,7 @@ TEST(SameResults, EqualiserPlaysTheSameSamples) {
         eq.activate();
         host::EventList events;
         events.value(0, host::Equaliser::stereoModePin, stereoMode);
-        for (int32_t b = 0; b < host::Equaliser::bands; ++b) {
-            using E = host::Equaliser;
-            const BandValues& v = bands[b];
-            events.value(0, bandPin(b, E::Type), v.type)
-                .value(0, bandPin(b, E::Frequency), v.frequency)
-                .value(0, bandPin(b, E::Bandwidth), v.bandwidth)
-                .value(0, bandPin(b, E::Gain), v.gain)
-                .value(0, bandPin(b, E::Order), v.order)
-                .value(0, bandPin(b, E::Routing), v.routing)
-                .value(0, bandPin(b, E::Active), 1);
-        }
+        for (int32_t b = 0; b < host::Equaliser::bands; ++b) testing_support::setBand(events, b, bands[b]);
         reproducible::ExactSignals signals;
         for (int block = 0; block < 40; ++block) {
             const auto left = eq.audioBuffer(host::Equaliser::leftIn);
