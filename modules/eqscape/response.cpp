@@ -1,7 +1,6 @@
 #include "response.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "portmath/portmath.h"
 
