@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "portmath/portmath.h"
 #include <cstring>
 #include <string>
 
@@ -69,11 +71,11 @@ std::optional<Biquad> eqBiquad(int32_t type, float sampleRate, float frequency, 
     if (type < 0 || type > int32_t(EqFilter::HighShelf)) return std::nullopt;
     const auto filter = EqFilter(type);
     const bool gainType = filter == EqFilter::Peak || filter == EqFilter::LowShelf || filter == EqFilter::HighShelf;
-    const double A = std::pow(10.0, double(gain) * (gainType ? 0.025 : 0.05));
+    const double A = portmath::exp10(double(gain) * (gainType ? 0.025 : 0.05));
     const double w0 = 2.0 * pi * double(frequency) / double(sampleRate);
-    const double sn = std::sin(w0), cs = std::cos(w0);
-    const double alpha = sn * std::sinh(ln2 / 2.0 * double(bandwidth) * w0 / sn);
-    const double s = 2.0 * std::sqrt(A) * alpha;
+    const double sn = portmath::sin(w0), cs = portmath::cos(w0);
+    const double alpha = sn * portmath::sinh(ln2 / 2.0 * double(bandwidth) * w0 / sn);
+    const double s = 2.0 * portmath::sqrt(A) * alpha;
     double b0 = 0, b1 = 0, b2 = 0, a0 = 0, a1 = -2.0 * cs, a2 = 0;
     a0 = 1.0 + alpha;
     a2 = 1.0 - alpha;

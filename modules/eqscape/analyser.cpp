@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "portmath/portmath.h"
 #include <cstring>
 
 namespace eq {
@@ -27,7 +29,7 @@ void rebuildAnalyserAxis(SpectrumCurves& curves, float sampleRate) {
     curves.input[0] = curves.output[0] = curves.difference[0] = CurvePoint{0.0f, -120.0f};
     for (int32_t n = 1; n <= spectrumAxisPoints; ++n) {
         const int64_t fk = (int64_t(n + 1) * s) / 4096;
-        const float x = float((std::log(double(float(fk) * 0.0001f)) / std::log(2.0) + 9.0) * 0.1 * 900.0);
+        const float x = float((portmath::log(double(float(fk) * 0.0001f)) / portmath::log(2.0) + 9.0) * 0.1 * 900.0);
         curves.input[size_t(n)] = CurvePoint{x, emptyLevel};
         curves.output[size_t(n)] = CurvePoint{x, emptyLevel};
         curves.difference[size_t(n)] = CurvePoint{x, 0.0f};

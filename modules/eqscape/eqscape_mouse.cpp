@@ -12,6 +12,7 @@
 #include <numeric>
 
 #include "eqscape.h"
+#include "portmath/portmath.h"
 #include "response.h"
 
 namespace pins = eq::pins;
@@ -50,7 +51,7 @@ void eqscape::mapPointer(int32_t x, int32_t y) {
     const double w = std::max(viewWidth(), 1.0f), zoom = plotZoom(), pan = plotPan();
     const double vw = w * zoom;
     const double u = (vw - w) * pan + x;
-    mouseFrequency_ = float(10000.0 * std::exp2(u / vw * 10.0 - 9.0));
+    mouseFrequency_ = float(10000.0 * portmath::exp2(u / vw * 10.0 - 9.0));
     const double column = std::trunc(w * u / vw);
     mouseColumn_ = std::isfinite(column) && std::fabs(column) < 1e9 ? int32_t(column) : -1;
     axisX_ = x / zoom + w * (vw - w) * pan / vw;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "eqscape.h"
+#include "portmath/portmath.h"
 
 using namespace eq::scene;
 
@@ -156,7 +157,7 @@ void eqscape::drawBorder() {
 bool eqscape::nodeCentre(const eq::EqBand& band, float& x, int32_t& y) const {
     const float W = viewWidth(), H = viewHeight();
     const float zoom = plotZoom();
-    const double column = (std::log2(band.frequency / 10000.0) + 9.0) * 0.1 * (W - 2.0f * marginX_);
+    const double column = (portmath::log2(band.frequency / 10000.0) + 9.0) * 0.1 * (W - 2.0f * marginX_);
     const double across = column * zoom - (zoom * W - W) * plotPan();
     double up = std::trunc(H / 4.0f);
     if (eq::typeUsesGain(band.type)) up = std::trunc((H / 2.0f - marginY_) * band.gain / labelRange());

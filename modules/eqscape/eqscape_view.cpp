@@ -5,6 +5,7 @@
 #include <string>
 
 #include "eqscape.h"
+#include "portmath/portmath.h"
 #include "fontel/find_font.h"
 #include "response.h"
 #include "vitrel/shader.h"
@@ -107,7 +108,7 @@ void eqscape::buildGridStrip(float w, float h) {
     const float plotWidth = w - 2.0f * marginX_;
     float x[count];
     for (int32_t i = 0; i < count; ++i)
-        x[i] = float((std::log2(double(gridFrequencies[i] * 0.0001f)) + 9.0) * 0.1 * plotWidth);
+        x[i] = float((portmath::log2(double(gridFrequencies[i] * 0.0001f)) + 9.0) * 0.1 * plotWidth);
     int32_t n = 0;
     for (int32_t i = 0; i < count; ++i) {
         const float run[6] = {x[i], -10.0f, x[i], h + 10.0f, i + 1 < count ? x[i + 1] : 0.0f, h + 10.0f};

@@ -1,7 +1,8 @@
 #include "response.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "portmath/portmath.h"
 
 namespace eq {
 
@@ -10,13 +11,13 @@ void buildFrequencyGrid(EqBand& band, int32_t n) {
     band.pointCount = n;
     for (int32_t j = 0; j < n; ++j) {
         const float e = (1.0f / float(n)) * float(j) * 10.0f - 9.0f;
-        band.gridFrequency[size_t(j)] = std::pow(2.0, double(e)) * 10000.0 * band.oversampling;
+        band.gridFrequency[size_t(j)] = portmath::exp2(double(e)) * 10000.0 * band.oversampling;
         band.curve[size_t(j)].x = float(j);
     }
 }
 
 double nodeColumn(const EqBand& band) {
-    return (std::log(band.frequency * 0.0001) / band.ln2 + 9.0) * 0.1 * band.plotWidth + band.originX;
+    return (portmath::log(band.frequency * 0.0001) / band.ln2 + 9.0) * 0.1 * band.plotWidth + band.originX;
 }
 
 namespace {
@@ -26,7 +27,7 @@ struct Biquad {
 };
 
 Biquad designFor(int32_t type, double cs, double alpha, double A) {
-    const double s = 2.0 * std::sqrt(A) * alpha;
+    const double s = 2.0 * portmath::sqrt(A) * alpha;
     switch (type) {
     case LowPass: return {(1 - cs) / 2, 1 - cs, (1 - cs) / 2, 1 + alpha, -2 * cs, 1 - alpha};
     case HighPass: return {(1 + cs) / 2, -(1 + cs), (1 + cs) / 2, 1 + alpha, -2 * cs, 1 - alpha};
@@ -45,7 +46,7 @@ Biquad designFor(int32_t type, double cs, double alpha, double A) {
 // The notch spike's centre column, when it lies near enough to the curve for
 // one of its three points to land on it; checked before it becomes an index.
 bool notchColumn(const EqBand& band, int32_t& column) {
-    const double at = (std::log(band.frequency * 0.0001) / band.ln2 + 9.0) * 0.1 * band.plotWidth;
+    const double at = (portmath::log(band.frequency * 0.0001) / band.ln2 + 9.0) * 0.1 * band.plotWidth;
     if (!(at > -2.0 && at < double(band.pointCount) + 2.0)) return false;  // NaN fails too
     column = int32_t(at);
     return true;
@@ -75,12 +76,12 @@ void computeCoefficients(EqBand& band, float sampleRate, float frequency, float 
     band.bandwidth = bw;
     band.gain = g;
     band.designRate = band.oversampling * double(sampleRate);
-    band.A = std::pow(10.0, g * (typeUsesGain(band.type) ? 0.025 : 0.05));
+    band.A = portmath::exp10(g * (typeUsesGain(band.type) ? 0.025 : 0.05));
     band.w0 = 2.0 * band.pi * f / band.designRate;
-    const double sinW0 = std::sin(band.w0);
-    band.alpha = sinW0 * std::sinh(band.ln2 / 2.0 * bw * band.w0 / sinW0);
+    const double sinW0 = portmath::sin(band.w0);
+    band.alpha = sinW0 * portmath::sinh(band.ln2 / 2.0 * bw * band.w0 / sinW0);
     if (isFilterType(band.type)) {
-        const Biquad raw = designFor(band.type, std::cos(band.w0), band.alpha, band.A);
+        const Biquad raw = designFor(band.type, portmath::cos(band.w0), band.alpha, band.A);
         band.rawB0 = raw.b0, band.rawB1 = raw.b1, band.rawB2 = raw.b2;
         band.rawA0 = raw.a0, band.rawA1 = raw.a1, band.rawA2 = raw.a2;
         band.b0 = raw.b0 / raw.a0;
@@ -100,11 +101,11 @@ void computeMagnitudeCurve(EqBand& band) {
     const double cascade = -double(band.order);
     for (int32_t j = 0; j < band.pointCount; ++j) {
         const double w = 2.0 * band.pi * band.gridFrequency[size_t(j)] * r;
-        const double c1 = std::cos(w);
-        const double c2 = std::cos(2.0 * w);
+        const double c1 = portmath::cos(w);
+        const double c2 = portmath::cos(2.0 * w);
         const double num = b0 * b0 + b1 * b1 + b2 * b2 + 2.0 * (b0 + b2) * b1 * c1 + 2.0 * b0 * b2 * c2;
         const double den = 1.0 + a1 * a1 + a2 * a2 + 2.0 * (a2 + 1.0) * a1 * c1 + 2.0 * a2 * c2;
-        band.curve[size_t(j)].y = float(20.0 * std::log10(std::sqrt(num / den)) * cascade);
+        band.curve[size_t(j)].y = float(20.0 * portmath::log10(portmath::sqrt(num / den)) * cascade);
     }
     int32_t centre = 0;
     if (band.type == Notch && notchColumn(band, centre)) {
@@ -126,9 +127,10 @@ void computePhaseCurve(EqBand& band) {
     const double cascade = double(band.order);
     for (int32_t j = 0; j < band.pointCount; ++j) {
         const double w = 2.0 * band.pi * band.gridFrequency[size_t(j)] / (band.oversampling * band.designRate);
-        const double s1 = std::sin(w), s2 = std::sin(2.0 * w), c1 = std::cos(w), c2 = std::cos(2.0 * w);
-        const double n = std::atan2(band.b1 * s1 + band.b2 * s2, band.b0 + band.b1 * c1 + band.b2 * c2);
-        const double d = std::atan2(band.a1 * s1 + band.a2 * s2, 1.0 + band.a1 * c1 + band.a2 * c2);
+        const double s1 = portmath::sin(w), s2 = portmath::sin(2.0 * w);
+        const double c1 = portmath::cos(w), c2 = portmath::cos(2.0 * w);
+        const double n = portmath::atan2(band.b1 * s1 + band.b2 * s2, band.b0 + band.b1 * c1 + band.b2 * c2);
+        const double d = portmath::atan2(band.a1 * s1 + band.a2 * s2, 1.0 + band.a1 * c1 + band.a2 * c2);
         band.phase[size_t(j)] = (n - d) * k * cascade;
     }
 }

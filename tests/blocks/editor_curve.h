@@ -5,16 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "equaliser_bands.h"
 #include "response.h"
 #include "totals.h"
 
 namespace testing_support {
-
-struct BandSetting {
-    int32_t type;
-    float frequency, bandwidth, gain;
-    int32_t order = 1, routing = 3, active = 1;
-};
 
 struct EditorCurve {
     std::vector<double> hertz, decibels;  // per plot column

@@ -21,21 +21,8 @@ constexpr float rate = 48000.0f;
 constexpr int32_t blockSize = 512;
 
 using testing_support::BandSetting;
-
-int32_t bandPin(int32_t band, host::Equaliser::BandPin pin) {
-    return host::Equaliser::firstBandPin + band * host::Equaliser::pinsPerBand + pin;
-}
-
-void setBand(host::EventList& events, int32_t band, const BandSetting& s) {
-    using E = host::Equaliser;
-    events.value(0, bandPin(band, E::Type), s.type)
-        .value(0, bandPin(band, E::Frequency), s.frequency)
-        .value(0, bandPin(band, E::Bandwidth), s.bandwidth)
-        .value(0, bandPin(band, E::Gain), s.gain)
-        .value(0, bandPin(band, E::Order), s.order)
-        .value(0, bandPin(band, E::Routing), s.routing)
-        .value(0, bandPin(band, E::Active), s.active);
-}
+using testing_support::bandPin;
+using testing_support::setBand;
 
 // Runs a stereo signal through a fresh equaliser with the settings.
 std::pair<std::vector<float>, std::vector<float>> process(const std::vector<BandSetting>& bands, int32_t stereoMode,

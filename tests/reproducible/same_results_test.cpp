@@ -8,32 +8,12 @@
 #include <cstdint>
 #include <span>
 
+#include "exact_results.h"
 #include "host/dsp_instance.h"
 #include "host/event_list.h"
 #include "plugins.h"
 
 namespace {
-
-// 64-bit FNV-1a over bytes.
-class Digest {
-public:
-    void add(std::span<const uint8_t> bytes) {
-        for (const uint8_t byte : bytes) value = (value ^ byte) * 0x100000001b3ull;
-    }
-    uint64_t value = 0xcbf29ce484222325ull;
-};
-
-// Noise from a linear congruential generator, in steps of 2^-15 (exact in
-// single precision), plus a sawtooth of period 109 on the second input.
-struct ExactSignals {
-    uint32_t state = 12345;
-    int64_t position = 0;
-    float noise() {
-        state = state * 1664525u + 1013904223u;
-        return float(int32_t(state >> 16) - 32768) * (1.0f / 32768.0f) * 0.5f;
-    }
-    float saw() { return float(position % 109 - 54) * (1.0f / 64.0f); }
-};
 
 TEST(SameResults, FftfeedSendsTheSameBlobBytes) {
     host::DspOptions options;
@@ -42,7 +22,7 @@ TEST(SameResults, FftfeedSendsTheSameBlobBytes) {
     auto dsp = host::DspInstance::create(testing_support::openDeliverable("fftfeed"), "fftfeed", options);
     dsp->activate();
     host::EventList events;
-    ExactSignals signals;
+    reproducible::ExactSignals signals;
     constexpr int32_t firstIn = 3, secondIn = 4;
     for (int block = 0; block < 60; ++block) {
         const auto a = dsp->audioBuffer(firstIn), b = dsp->audioBuffer(secondIn);
@@ -52,7 +32,7 @@ TEST(SameResults, FftfeedSendsTheSameBlobBytes) {
         }
         dsp->processBlock(256, events);
     }
-    Digest digest;
+    reproducible::Digest digest;
     int blobs = 0;
     for (const auto& sent : dsp->sentValues()) {
         digest.add(sent.bytes);
