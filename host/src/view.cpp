@@ -34,7 +34,7 @@ int sideOf(int32_t from, int32_t to) {
 
 }  // namespace
 
-View::View(GuiInstance& gui, int32_t width, int32_t height, int32_t left, int32_t top) : gui_(gui) {
+View::View(GuiInstance& gui, int32_t width, int32_t height, int32_t left, int32_t top) {
     void* graphics = nullptr;
     if (gui.userInterface()->queryInterface(&mp::MP_IID_GRAPHICS_WIN_GDI, &graphics) != mp::MP_OK ||
         graphics == nullptr)

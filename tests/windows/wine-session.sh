@@ -14,7 +14,10 @@
 set -euo pipefail
 
 command=$1
-state=$2/wine
+case $2 in
+  /*) state=$2/wine ;;
+  *) echo "wine-session: the build folder must be an absolute path (Wine changes its working folder)" >&2; exit 2 ;;
+esac
 shift 2
 mkdir -p "$state"
 
@@ -95,6 +98,8 @@ case $command in
     ;;
   run)
     use_display
+    # Wine would make a prefix of its own without the settings above.
+    [ -e "$WINEPREFIX/suite-ready" ] || { echo "wine-session: no prefix made by 'start' in $WINEPREFIX" >&2; exit 1; }
     exec "$wine" "$@"
     ;;
   *)

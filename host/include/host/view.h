@@ -69,7 +69,6 @@ public:
 private:
     void openChild();
 
-    GuiInstance& gui_;
     mp::IMpGraphicsWinGdi* graphics_ = nullptr;
     HWND parent_ = nullptr;
     HWND child_ = nullptr;
