@@ -1,7 +1,9 @@
 // The CPU side of a display module's frame: from the return of its clear to
 // the return of its last array draw call, with the draw calls and heap
 // allocations it makes ("draw_calls" and "allocations" per frame), measured
-// through the tests' GL recorder and allocation counter.
+// through the tests' GL recorder and allocation counter. With a software
+// rasteriser much of that time is the driver's own work inside the draw calls;
+// "module_us" is the rest, the module's own share of the frame.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@ void measureFrameCpuSide(benchmark::State& state, Paint paint) {
     testing_support::AllocationCounter counter;
     testing_support::GlRecorder recorder(&counter);
     int64_t draws = 0, allocations = 0;
+    double moduleSeconds = 0;
     const auto isClear = [](const GlCall& c) { return c.kind == GlCall::Kind::Clear; };
     const auto isDraw = [](const GlCall& c) { return c.kind == GlCall::Kind::DrawArrays; };
     for (auto _ : state) {
@@ -35,11 +38,17 @@ void measureFrameCpuSide(benchmark::State& state, Paint paint) {
         }
         draws += std::count_if(clear, calls.end(), isDraw);
         allocations += last->allocations - clear->allocations;
-        state.SetIterationTime(std::chrono::duration<double>(last->returned - clear->returned).count());
+        const double frame = std::chrono::duration<double>(last->returned - clear->returned).count();
+        double inDriver = 0;
+        for (auto call = clear; call != calls.end(); ++call)
+            if (isDraw(*call)) inDriver += std::chrono::duration<double>(call->returned - call->called).count();
+        moduleSeconds += frame - inDriver;
+        state.SetIterationTime(frame);
     }
     const double frames = double(std::max<int64_t>(state.iterations(), 1));
     state.counters["draw_calls"] = double(draws) / frames;
     state.counters["allocations"] = double(allocations) / frames;
+    state.counters["module_us"] = 1e6 * moduleSeconds / frames;
 }
 
 }  // namespace bench_support

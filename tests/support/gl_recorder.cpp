@@ -144,9 +144,10 @@ void GLAPIENTRY glVertexPointer(GLint size, GLenum type, GLsizei stride, const v
 
 void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     static const auto real = testing_support::next<void(GLAPIENTRY*)(GLenum, GLint, GLsizei)>("glDrawArrays");
-    real(mode, first, count);
     using testing_support::GlCall;
     GlCall call{GlCall::Kind::DrawArrays};
+    call.called = std::chrono::steady_clock::now();
+    real(mode, first, count);
     call.intValue = static_cast<GLint>(mode);
     call.first = first;
     call.count = count;

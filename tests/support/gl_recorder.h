@@ -47,6 +47,9 @@ struct GlCall {
     // counter) and the time.
     int64_t allocations = 0;
     std::chrono::steady_clock::time_point returned;
+    // DrawArrays: the time it was handed to the driver (what lies between this
+    // and `returned` is the driver's work, not the caller's).
+    std::chrono::steady_clock::time_point called;
 };
 
 class GlRecorder {
