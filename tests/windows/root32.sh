@@ -247,12 +247,14 @@ case $command in
     exit 2
     ;;
 esac
+# The path: asked for, native where the kernel runs 32-bit code, emulated
+# elsewhere; 'start' says which and why.
 if [ "${SUITE_ROOT32_EMULATE:-0}" = 1 ]; then
+  [ "$command" != start ] || say "SUITE_ROOT32_EMULATE=1: the emulated path is taken, even if this machine runs 32-bit x86 code"
   emulated "$@"
 elif runs_32bit_code; then
   native "$@"
 else
-  [ "$command" != start ] || say "this machine does not run 32-bit x86 code: the 32-bit Windows tests are" \
-    "skipped (SUITE_ROOT32_EMULATE=1 runs them in an emulated machine, slowly)"
-  exit $skipped
+  [ "$command" != start ] || say "this machine does not run 32-bit x86 code: the emulated path is taken"
+  emulated "$@"
 fi
