@@ -157,10 +157,6 @@ AGENT
 
 boot_vm() {
   vm_running && return 0
-  command -v qemu-system-x86_64 >/dev/null || {
-    say "no qemu-system-x86_64 to emulate a machine with: the 32-bit Windows tests are skipped"
-    exit $skipped
-  }
   make_root
   # The kernel finds its root over 9p through these modules in its initramfs.
   if [ ! -e "$root/.suite-kernel" ]; then
@@ -221,6 +217,8 @@ vm_run() {
 }
 
 emulated() {
+  # Without QEMU every step is skipped, the test programs too.
+  command -v qemu-system-x86_64 >/dev/null || exit $skipped
   case $command in
     start)
       boot_vm
@@ -256,6 +254,9 @@ elif runs_32bit_code; then
 else
   way=emulated
   why="this machine does not run 32-bit x86 code: 32-bit Wine runs in an emulated machine (QEMU, software emulation; minutes instead of seconds)"
+fi
+if [ $way = emulated ] && ! command -v qemu-system-x86_64 >/dev/null; then
+  why="$why; but there is no qemu-system-x86_64 to emulate a machine with, so the tests are skipped"
 fi
 case $command in
   path) echo "root32: $why"; exit 0 ;;
