@@ -22,8 +22,9 @@ packages=(
   # Not wine32: it makes Wine pick a 32-bit loader that cannot start here.
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 xvfb dpkg-dev xz-utils
   # 32-bit Windows tests: a root filesystem of their own with 32-bit Wine
-  # (tests/windows/root32.sh), made with debootstrap.
-  debootstrap
+  # (tests/windows/root32.sh), made with debootstrap; where the machine runs
+  # no 32-bit x86 code, booted as a whole machine under QEMU.
+  debootstrap qemu-system-x86
   # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
   clang libclang-rt-14-dev
 )

@@ -7,6 +7,7 @@
 #                             session (X display, wineserver) in it
 #   root32.sh stop <build>
 #   root32.sh run <build> <program> [arguments...]
+#   root32.sh path <build>    says which of the two ways below this machine takes
 # 32-bit Wine is never installed on the machine itself: where the machine
 # cannot run 32-bit x86 code, it would make Wine choose a loader that cannot
 # start, and the x86-64 Windows tests would break.
@@ -14,14 +15,14 @@
 # Where the kernel runs 32-bit x86 programs (checked by running a tiny static
 # one), Wine runs natively in a chroot of the root filesystem, inside a private
 # mount namespace that shows the source and build folders at their own paths.
-# Elsewhere the tests are skipped (exit status 77) with a line saying why,
-# unless SUITE_ROOT32_EMULATE=1 asks for the emulated path (taken then even
-# where the native one works): the root filesystem boots as a whole machine
-# under QEMU's software emulation (Debian's kernel, installed in it when first
-# needed; the root, the source and the build folders shared over 9p), 'start'
-# boots it and leaves it running, an agent inside runs each command it finds
-# in <build>/root32-vm/, and 'stop' powers it off. The programs without
-# windows pass there; the views' windows are not made yet.
+# Elsewhere, or where SUITE_ROOT32_EMULATE=1 asks for it (so that both ways
+# stay tested), the root filesystem boots as a whole machine under QEMU's
+# software emulation (Debian's kernel, installed in it when first needed; the
+# root, the source and the build folders shared over 9p): 'start' boots it and
+# leaves it running, an agent inside runs each command it finds in
+# <build>/root32-vm/, and 'stop' powers it off. Without QEMU the tests are
+# skipped (exit status 77) with a line saying why. 'start' says which way it
+# takes, and why.
 set -euo pipefail
 
 command=$1
@@ -97,7 +98,6 @@ make_root() {
 native() {
   case $command in
     start)
-      say "this machine runs 32-bit x86 code: 32-bit Wine runs natively, in a chroot of $root"
       make_root
       in_root "$top/tests/windows/wine-session.sh" start "$build"
       ;;
@@ -157,10 +157,6 @@ AGENT
 
 boot_vm() {
   vm_running && return 0
-  command -v qemu-system-x86_64 >/dev/null || {
-    say "no qemu-system-x86_64 to emulate a machine with: the 32-bit Windows tests are skipped"
-    exit $skipped
-  }
   make_root
   # The kernel finds its root over 9p through these modules in its initramfs.
   if [ ! -e "$root/.suite-kernel" ]; then
@@ -189,8 +185,9 @@ boot_vm() {
     -append "root=suiteroot rootfstype=9p rootflags=trans=virtio,version=9p2000.L,msize=262144 rw console=ttyS0 panic=-1 quiet init=/suite-agent SUITE_TOP=$top SUITE_BUILD=$build" \
     </dev/null >"$vm/console.log" 2>&1 &
   echo $! >"$vm/qemu.pid"
+  local booting=$SECONDS
   for _ in $(seq 600); do
-    [ -e "$vm/requests/ready" ] && return 0
+    [ -e "$vm/requests/ready" ] && { say "the emulated machine is up after $((SECONDS - booting)) s"; return 0; }
     vm_running || break
     sleep 0.5
   done
@@ -220,9 +217,10 @@ vm_run() {
 }
 
 emulated() {
+  # Without QEMU every step is skipped, the test programs too.
+  command -v qemu-system-x86_64 >/dev/null || exit $skipped
   case $command in
     start)
-      say "running 32-bit Wine in an emulated machine (QEMU, software emulation): slow, but the same programs"
       boot_vm
       vm_run "$top/tests/windows/wine-session.sh" start "$build"
       ;;
@@ -241,18 +239,27 @@ emulated() {
 }
 
 case $command in
-  start | stop | run) ;;
+  start | stop | run | path) ;;
   *)
-    echo "usage: root32.sh start|stop|run <build> [program arguments...]" >&2
+    echo "usage: root32.sh start|stop|run|path <build> [program arguments...]" >&2
     exit 2
     ;;
 esac
 if [ "${SUITE_ROOT32_EMULATE:-0}" = 1 ]; then
-  emulated "$@"
+  way=emulated
+  why="SUITE_ROOT32_EMULATE=1: 32-bit Wine runs in an emulated machine (QEMU, software emulation), whether or not this machine runs 32-bit x86 code"
 elif runs_32bit_code; then
-  native "$@"
+  way=native
+  why="this machine runs 32-bit x86 code: 32-bit Wine runs natively, in a chroot of $root"
 else
-  [ "$command" != start ] || say "this machine does not run 32-bit x86 code: the 32-bit Windows tests are" \
-    "skipped (SUITE_ROOT32_EMULATE=1 runs them in an emulated machine, slowly)"
-  exit $skipped
+  way=emulated
+  why="this machine does not run 32-bit x86 code: 32-bit Wine runs in an emulated machine (QEMU, software emulation; minutes instead of seconds)"
 fi
+if [ $way = emulated ] && ! command -v qemu-system-x86_64 >/dev/null; then
+  why="$why; but there is no qemu-system-x86_64 to emulate a machine with, so the tests are skipped"
+fi
+case $command in
+  path) echo "root32: $why"; exit 0 ;;
+  start) say "$why" ;;
+esac
+"$way" "$@"

@@ -39,18 +39,30 @@ use_display() {
   export DISPLAY=":$(cat "$state/display")"
 }
 
-register_fonts() {
-  local fonts=/usr/share/fonts/truetype/liberation2 key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
+# The prefix's settings, imported in one Wine process (each Wine start takes
+# tens of seconds in an emulated machine):
+# - Liberation Sans registered as Arial and under its own name in the
+#   system's font registry, where the display modules look fonts up;
+# - no window managed: no window manager runs on the display, and Wine must
+#   not wait for one (closing a managed window would, two seconds each);
+# - a test program that crashes ends with a backtrace in its output, not with
+#   a dialog that waits for a person.
+configure_prefix() {
+  local fonts=/usr/share/fonts/truetype/liberation2 settings=$WINEPREFIX/drive_c/suite-settings.reg
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-  local style file
-  for style in Regular Bold Italic BoldItalic; do
-    file=LiberationSans-$style.ttf
-    cp "$fonts/$file" "$WINEPREFIX/drive_c/windows/Fonts/"
-    local suffix=""
-    case $style in Bold) suffix=" Bold" ;; Italic) suffix=" Italic" ;; BoldItalic) suffix=" Bold Italic" ;; esac
-    "$wine" reg add "$key" /v "Arial$suffix (TrueType)" /t REG_SZ /d "$file" /f >/dev/null
-    "$wine" reg add "$key" /v "Liberation Sans$suffix (TrueType)" /t REG_SZ /d "$file" /f >/dev/null
-  done
+  {
+    printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts]\n'
+    local style file suffix
+    for style in Regular Bold Italic BoldItalic; do
+      file=LiberationSans-$style.ttf
+      cp "$fonts/$file" "$WINEPREFIX/drive_c/windows/Fonts/"
+      case $style in Regular) suffix="" ;; Bold) suffix=" Bold" ;; Italic) suffix=" Italic" ;; BoldItalic) suffix=" Bold Italic" ;; esac
+      printf '"Arial%s (TrueType)"="%s"\n"Liberation Sans%s (TrueType)"="%s"\n' "$suffix" "$file" "$suffix" "$file"
+    done
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Managed"="N"\n'
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\n"ShowCrashDialog"=dword:00000000\n'
+  } >"$settings"
+  "$wine" regedit /S 'C:\suite-settings.reg'
 }
 
 case $command in
@@ -77,13 +89,7 @@ case $command in
       if [ ! -e "$WINEPREFIX/suite-ready" ]; then
         rm -rf "$WINEPREFIX"
         "$wine" wineboot --init
-        register_fonts
-        # No window manager runs on the display: Wine must not wait for one
-        # (closing a managed window would wait for it, two seconds each).
-        "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f
-        # A test program that crashes ends with a backtrace in its output,
-        # not with a dialog that waits for a person.
-        "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+        configure_prefix
         "$wineserver" --wait
         touch "$WINEPREFIX/suite-ready"
       fi

@@ -2,8 +2,9 @@
 # is the session's `run`, and a setup and a cleanup test around them start and
 # stop the session (X display, wineserver). 64-bit programs run under this
 # machine's Wine (wine-session.sh), 32-bit ones under 32-bit Wine in a root
-# filesystem of their own (root32.sh), which skips them (exit status 77) where
-# the machine cannot run 32-bit x86 code.
+# filesystem of their own (root32.sh): natively where the machine runs 32-bit
+# x86 code, elsewhere in an emulated machine, skipped (exit status 77) where
+# that would be needed and there is no QEMU.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   find_program(SUITE_DEBOOTSTRAP debootstrap PATHS /usr/sbin REQUIRED)
   set(suite_wine_session "${CMAKE_CURRENT_LIST_DIR}/root32.sh")
