@@ -41,7 +41,7 @@ public:
     }
     int32_t MP_STDCALL hostOperation4() override { return mp::MP_OK; }
     int32_t MP_STDCALL requestSleep() override {
-        owner_.sleeps_.push_back(owner_.block_);
+        if (owner_.options_.keepRecords) owner_.sleeps_.push_back(owner_.block_);
         owner_.asleep_ = true;
         return mp::MP_OK;
     }
@@ -63,9 +63,11 @@ DspInstance::DspInstance(std::shared_ptr<Library> library, std::string_view plug
       hostObject_(std::make_unique<HostObject>(*this, options.provideDspHost)) {
     if (const PluginDescription* plugin = library_->description().findPlugin(pluginId); plugin && plugin->dsp)
         pins_ = *plugin->dsp;
-    sent_.reserve(8192);
-    sleeps_.reserve(8192);
-    chunks_.emplace_back().reserve(recordChunkSize);
+    if (options_.keepRecords) {
+        sent_.reserve(8192);
+        sleeps_.reserve(8192);
+        chunks_.emplace_back().reserve(recordChunkSize);
+    }
 
     void* object = nullptr;
     status_ = library_->createModule(pluginId, mp::MP_KIND_DSP, hostObject_.get(), &object);
@@ -145,6 +147,11 @@ void DspInstance::clearRecords() {
 
 void DspInstance::recordSend(int32_t time, int32_t pinIndex, int32_t size, const void* bytes) {
     const auto length = size_t(size);
+    if (!options_.keepRecords) {
+        if (listener_)
+            listener_(SentPinValue{block_, time, pinIndex, {static_cast<const uint8_t*>(bytes), length}});
+        return;
+    }
     while (chunks_[chunk_].size() + length > chunks_[chunk_].capacity()) {
         if (++chunk_ == chunks_.size()) chunks_.emplace_back().reserve(std::max(recordChunkSize, length));
     }

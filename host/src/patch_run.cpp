@@ -119,7 +119,10 @@ struct PatchRun::State {
                 block.version2 = true;
                 return;
             }
-            if (plugin->dsp) block.dsp = DspInstance::create(library, entry.plugin, {rate, file.blockSize, true});
+            if (plugin->dsp) block.dsp = DspInstance::create(library, entry.plugin,
+                                                                 {.sampleRate = rate,
+                                                                  .maxBlockSize = file.blockSize,
+                                                                  .keepRecords = false});
             if (plugin->gui) {
                 block.gui = GuiInstance::create(library, entry.plugin);
                 block.naturalSize = plugin->gui->view;
@@ -409,11 +412,6 @@ SoundFileWriter& PatchRun::record(const std::filesystem::path& file, int64_t fra
         s.patch.connect(*pins[channel].node, pins[channel].pin, *writer, int32_t(channel));
     s.writers.push_back(std::move(writer));
     return *s.writers.back();
-}
-
-void PatchRun::forgetDspRecords() {
-    for (auto& [name, block] : state_->blocks)
-        if (auto* instance = dynamic_cast<DspInstance*>(block.dsp.get())) instance->clearRecords();
 }
 
 void PatchRun::setLooping(bool looping) {

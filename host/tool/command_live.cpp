@@ -96,20 +96,20 @@ struct Session {
     host::SoundFileWriter* recording = nullptr;
     std::unique_ptr<LiveReplay> replay;
     std::vector<std::pair<std::string, host::GuiInstance*>> guis;
-    std::vector<size_t> printed;  // per GUI half: its writes printed so far
     std::vector<std::unique_ptr<LiveWindow>> windows;
     int shots = 0;
 
+    // Prints what the GUI halves wrote since the last turn, then forgets it
+    // (a session of any length keeps no history).
     void printWrites() {
-        for (size_t i = 0; i < guis.size(); ++i) {
-            const auto& sent = guis[i].second->sentValues();
-            for (; printed[i] < sent.size(); ++printed[i]) {
-                const auto& value = sent[printed[i]];
-                const host::PinDescription* pin = guis[i].second->pins().findPin(value.pinIndex);
-                std::printf("%s: pin %d %s = %s\n", guis[i].first.c_str(), value.pinIndex,
+        for (auto& [name, gui] : guis) {
+            for (const auto& value : gui->sentValues()) {
+                const host::PinDescription* pin = gui->pins().findPin(value.pinIndex);
+                std::printf("%s: pin %d %s = %s\n", name.c_str(), value.pinIndex,
                             pin ? pin->name.c_str() : "(undescribed)",
                             host::formatValue(pin ? pin->type : host::PinType::Blob, value.bytes).c_str());
             }
+            gui->clearRecords();
         }
     }
 
@@ -280,7 +280,6 @@ int runLive(const CommandLine& line) {
         session.crossing->serveGui(session.run->patch(), [](const host::ThreadCrossing::Value&) {});
         session.audio->start();
     }
-    session.printed.assign(session.guis.size(), 0);
     session.loop();
     if (session.audio) session.audio->stop();
     // The last values from the audio side, and the writes they lead to.

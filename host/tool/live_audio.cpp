@@ -64,7 +64,6 @@ void LiveAudio::renderBlock() {
     host::Patch& patch = run_.patch();
     crossing_.takeGuiWrites(patch);
     patch.runBlock(blockSize_);
-    run_.forgetDspRecords();
     // One output feeds both sides; no output is silence.
     for (size_t channel = 0; channel < 2; ++channel) {
         if (pins_.empty()) {

@@ -28,6 +28,10 @@ struct DspOptions {
     float sampleRate = 44100.0f;
     int32_t maxBlockSize = 4096;  // size of each audio buffer
     bool provideDspHost = true;   // false: the host object withholds IMpDspHost
+    // false: what the module sends and its sleep requests go to the listener
+    // and the sleep state only, and no history is kept (a patch of any length
+    // then holds nothing and allocates nothing for them once under way).
+    bool keepRecords = true;
 };
 
 class DspInstance final : public DspNode {

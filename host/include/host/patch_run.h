@@ -86,10 +86,6 @@ public:
     SoundFileWriter& record(const std::filesystem::path& file, int64_t frames);
     // Players start their files again at the end (the DSP side, between blocks).
     void setLooping(bool looping);
-    // Forgets what the plug-ins' DSP halves sent, keeping the storage (the
-    // DSP side, between blocks): a run of any length then holds no more
-    // than a block's worth, and allocates nothing for it once under way.
-    void forgetDspRecords();
 
 private:
     struct State;
