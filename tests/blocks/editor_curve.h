@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "eq_model_band.h"
 #include "equaliser_bands.h"
-#include "response.h"
 #include "totals.h"
 
 namespace testing_support {
@@ -20,16 +20,11 @@ inline EditorCurve editorTotal(const std::vector<BandSetting>& settings, float s
                                int32_t width) {
     auto bands = std::make_unique<eq::Bands>();
     for (size_t b = 0; b < settings.size(); ++b) {
-        eq::EqBand& band = (*bands)[b];
         const BandSetting& s = settings[b];
-        band.type = s.type;
-        band.order = s.order;
-        band.routing = s.routing;
-        band.active = s.active;
-        band.plotWidth = width;
-        eq::buildFrequencyGrid(band, width);
-        eq::computeCoefficients(band, sampleRate, s.frequency, s.bandwidth, s.gain);
-        eq::computeMagnitudeCurve(band);
+        prepareModelBand((*bands)[b],
+                         {.type = s.type, .frequency = s.frequency, .bandwidth = s.bandwidth, .gain = s.gain,
+                          .order = s.order, .active = s.active, .routing = s.routing},
+                         sampleRate, width);
     }
     auto totals = std::make_unique<eq::TotalCurves>();
     eq::recomputeTotals(*bands, stereoMode, 0, float(width), *totals);

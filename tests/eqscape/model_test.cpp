@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analyser.h"
+#include "eq_model_band.h"
 #include "reference.h"
 #include "response.h"
 #include "totals.h"
@@ -21,27 +22,9 @@ constexpr float rate = 48000.0f;
 const float nan = std::numeric_limits<float>::quiet_NaN();
 const float inf = std::numeric_limits<float>::infinity();
 
-struct BandSpec {
-    int32_t type;
-    float frequency, bandwidth, gain;
-    int32_t order = 1;
-    double oversampling = 1.0;
-    int32_t active = 1;
-    int32_t routing = eq::BothChannels;
-};
+using BandSpec = testing_support::ModelBand;
 
-void prepare(eq::EqBand& band, const BandSpec& s, int n = width) {
-    band.type = s.type;
-    band.order = s.order;
-    band.oversampling = s.oversampling;
-    band.active = s.active;
-    band.routing = s.routing;
-    band.plotWidth = n;
-    eq::buildFrequencyGrid(band, n);
-    eq::computeCoefficients(band, rate, s.frequency, s.bandwidth, s.gain);
-    eq::computeMagnitudeCurve(band);
-    eq::computePhaseCurve(band);
-}
+void prepare(eq::EqBand& band, const BandSpec& s, int n = width) { testing_support::prepareModelBand(band, s, rate, n); }
 
 std::unique_ptr<eq::EqBand> makeBand(const BandSpec& s, int n = width) {
     auto band = std::make_unique<eq::EqBand>();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyser.h"
+#include "eq_model_band.h"
 #include "exact_results.h"
 #include "response.h"
 #include "totals.h"
@@ -45,17 +46,12 @@ std::vector<Setting> settings() {
 }
 
 void computeBand(eq::EqBand& band, const Setting& s, int32_t index) {
-    band.type = s.type;
-    band.order = s.order;
-    band.oversampling = s.oversampling;
-    band.active = 1;
-    band.routing = 1 + index % 3;
-    band.plotWidth = width;
     band.originX = 40.0;
-    eq::buildFrequencyGrid(band, width);
-    eq::computeCoefficients(band, s.rate, s.frequency, s.bandwidth, s.gain);
-    eq::computeMagnitudeCurve(band);
-    eq::computePhaseCurve(band);
+    testing_support::prepareModelBand(band,
+                                      {.type = s.type, .frequency = s.frequency, .bandwidth = s.bandwidth,
+                                       .gain = s.gain, .order = s.order, .oversampling = s.oversampling,
+                                       .routing = 1 + index % 3},
+                                      s.rate, width);
 }
 
 void addBand(reproducible::Digest& digest, const eq::EqBand& band) {
