@@ -29,7 +29,8 @@ uint8_t levelByte(float magnitude, float offset) {
     if (m > FLT_MAX) m = FLT_MAX;
     const float level = 10.0f * std::log10(m * levelScale);
     const float v = level + offset;
-    return static_cast<uint8_t>(static_cast<int32_t>(-4.0f * v) & 0xFF);
+    const int32_t byte = static_cast<int32_t>(-4.0f * v);
+    return static_cast<uint8_t>(byte < 0 ? 0 : byte > 255 ? 255 : byte);
 }
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -80,8 +81,8 @@ inline void fourLevelBytes(const float* magnitudes, float offset, uint8_t* bytes
     const __m128 distance = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(y, nearest));
     const int close = _mm_movemask_ps(_mm_cmplt_ps(distance, _mm_set1_ps(margin)));
 
-    __m128i t = _mm_and_si128(_mm_cvttps_epi32(y), _mm_set1_epi32(0xFF));
-    t = _mm_packs_epi32(t, t);   // 0..255 fit without saturation
+    __m128i t = _mm_cvttps_epi32(y);
+    t = _mm_packs_epi32(t, t);   // the two saturating packs hold each byte to 0..255
     t = _mm_packus_epi16(t, t);
     const int32_t packed = _mm_cvtsi128_si32(t);
     std::memcpy(bytes, &packed, 4);

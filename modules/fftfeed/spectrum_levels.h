@@ -1,8 +1,10 @@
 // From a spectrum to the one-byte levels of the spectrum blob.
 //
 // A bin's level is 10 log10(max(m, 0.00631) * 10 / 4096) in single precision,
-// m its magnitude; a level byte is the low 8 bits of trunc(-4 (level + offset)).
-// Levels above 0 after the offset are not clamped: their bytes wrap around.
+// m its magnitude; a level byte is trunc(-4 (level + offset)) held to 0..255.
+// A level above 0 dB after the offset is sent as byte 0 (0 dB): a receiver
+// reads the byte as -b / 4 dB, so a wrapped byte would show a loud bin as
+// nearly silent.
 #pragma once
 
 #include <cstdint>

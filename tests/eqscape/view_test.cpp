@@ -151,44 +151,84 @@ TEST_F(EditorView, AMutedBandKeepsItsOutlineButLosesItsFill) {
 
 // ---- The analyser ------------------------------------------------------------
 
-TEST_F(EditorView, FftfeedsToneTopsTheInputTraceAtItsColumn) {
-    constexpr float rate = 48000.0f;
-    constexpr double tone = 3000.0;
-    constexpr int32_t feedFirstIn = 3, feedSecondIn = 4, feedSpectrum = 8;
-    host::DspOptions options;
-    options.sampleRate = rate;
-    auto feed = host::DspInstance::create(testing_support::openDeliverable("fftfeed"), "fftfeed", options);
-    host::Patch patch;
-    patch.addDsp(*feed);
-    patch.connect(*feed, feedSpectrum, *gui, pins::spectrum);
-    set(pins::analyser, int32_t(1));
-    patch.scheduleStart(*feed, 0);
-    int64_t position = 0;
-    const auto run = [&](double amplitude) {
-        for (int b = 0; b < 40; ++b) {  // two hops of 1200 samples: one blob per channel
-            auto first = feed->audioBuffer(feedFirstIn);
-            auto second = feed->audioBuffer(feedSecondIn);
+// fftfeed analysing a tone in the host, its blobs carried to the editor's
+// spectrum pin (the editor's analyser shows its input).
+class AnalysedTone {
+public:
+    AnalysedTone(host::GuiInstance& gui, float rate) : rate_(rate) {
+        host::DspOptions options;
+        options.sampleRate = rate;
+        feed_ = host::DspInstance::create(testing_support::openDeliverable("fftfeed"), "fftfeed", options);
+        patch_.addDsp(*feed_);
+        patch_.connect(*feed_, feedSpectrum, gui, pins::spectrum);
+        patch_.deliver(gui, pins::sampleRate, host::bytesOf(rate));
+        patch_.deliver(gui, pins::analyser, host::bytesOf(int32_t(1)));
+        patch_.scheduleStart(*feed_, 0);
+    }
+    // Two hops of the tone (at most 1200 samples each): one blob per channel.
+    void run(double hertz, double amplitude) {
+        for (int b = 0; b < 40; ++b) {
+            auto first = feed_->audioBuffer(feedFirstIn);
+            auto second = feed_->audioBuffer(feedSecondIn);
             for (int32_t i = 0; i < 64; ++i) {
-                first[size_t(i)] =
-                    float(amplitude * std::sin(2.0 * 3.141592653589793 * tone * double(position + i) / rate));
+                const double t = double(position_ + i) / rate_;
+                first[size_t(i)] = float(amplitude * std::sin(2.0 * 3.141592653589793 * hertz * t));
                 second[size_t(i)] = 0.0f;
             }
-            patch.runBlock(64);
-            position += 64;
+            patch_.runBlock(64);
+            position_ += 64;
         }
-    };
-    run(0.0);
+    }
+
+private:
+    static constexpr int32_t feedFirstIn = 3, feedSecondIn = 4, feedSpectrum = 8;
+    double rate_;
+    std::unique_ptr<host::DspInstance> feed_;
+    host::Patch patch_;
+    int64_t position_ = 0;
+};
+
+// The topmost pixel where two frames differ, searched in columns [x0, x1).
+struct Top {
+    int x = -1, y = height;
+};
+Top topmostChange(const platform::Frame& a, const platform::Frame& b, int x0, int x1) {
+    for (int y = 30; y < 370; ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, width); ++x)
+            if (distance(a.at(x, y), b.at(x, y)) > 12) return {x, y};
+    return {};
+}
+
+TEST_F(EditorView, FftfeedsToneTopsTheInputTraceAtItsColumn) {
+    constexpr double tone = 3000.0;
+    AnalysedTone feed(*gui, 48000.0f);
+    feed.run(tone, 0.0);
     const platform::Frame silent = frame("analyser_silence");
-    run(0.5);
+    feed.run(tone, 0.5);
     const platform::Frame toned = frame("analyser_tone");
-    int topY = height, topX = -1;
-    for (int y = 30; y < 370 && topX < 0; ++y)
-        for (int x = 25; x < width - 25; ++x)
-            if (distance(silent.at(x, y), toned.at(x, y)) > 12) {
-                topY = y, topX = x;
-                break;
-            }
-    EXPECT_NEAR(topX, columnOf(tone), 4.0) << "the trace tops at row " << topY;
+    const Top top = topmostChange(silent, toned, 25, width - 25);
+    EXPECT_NEAR(top.x, columnOf(tone), 4.0) << "the trace tops at row " << top.y;
+}
+
+TEST_F(EditorView, AFullScaleToneShowsAsAPeakNotANotch) {
+    // Zoom 10 with 1 kHz in the middle of the view: one FFT bin is about 14
+    // pixels wide, so a loud bin read as a quiet one would show as a notch.
+    constexpr double tone = 1000.0;
+    constexpr float zoom = 10.0f;
+    const double middle = width / 2.0;
+    for (int k = 0; k < eq::bandCount; ++k) setBand(k, BandValues{eq::Peak, 20000.0f, 1.0f, 0.0f, 0});  // out of view
+    set(pins::zoom, zoom);
+    set(pins::pan, float((zoom * columnOf(tone) - middle) / ((zoom - 1.0f) * width)));
+    AnalysedTone feed(*gui, 44100.0f);
+    feed.run(tone, 0.0);
+    const platform::Frame silent = frame("analyser_full_scale_silence");
+    feed.run(tone, 1.0);
+    const platform::Frame toned = frame("analyser_full_scale_tone");
+    const Top top = topmostChange(silent, toned, 25, width - 25);
+    const Top atTone = topmostChange(silent, toned, int(middle) - 3, int(middle) + 4);
+    EXPECT_NEAR(top.x, middle, 20.0) << "the trace tops at row " << top.y;  // the loudest bins read 0 dB alike
+    EXPECT_LE(atTone.y, top.y + 4) << "the trace at the tone's column lies far below its top: a notch";
+    EXPECT_LE(top.y, 205) << "a full-scale tone reads 0 dB, at the centre line (under the total curve)";
 }
 
 }  // namespace

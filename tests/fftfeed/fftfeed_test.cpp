@@ -5,6 +5,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <complex>
@@ -95,7 +96,8 @@ public:
 uint8_t levelByte(float magnitude, float offset) {
     const float m = std::max(magnitude, 0.00631f);
     const float level = 10.0f * std::log10(m * (10.0f / 4096.0f));
-    return uint8_t(int32_t(-4.0f * (level + offset)) & 0xFF);
+    const int32_t byte = int32_t(-4.0f * (level + offset));
+    return uint8_t(std::clamp(byte, 0, 255));  // above 0 dB reads as 0 dB
 }
 
 float hann(int32_t i, int32_t length) {
@@ -249,7 +251,7 @@ TEST(Fftfeed, AlternatesChannelsAndAnalysesEachInputInItsTurn) {
     }
 }
 
-TEST(Fftfeed, FullScaleSineAt1000HzPeaksInBin93AndWraps) {
+TEST(Fftfeed, FullScaleSineAt1000HzPeaksInBin93AtByteZero) {
     // Blocks of exactly one hop: blob 2 (channel 0 again) analyses samples
     // 0..1101 in slots 0..1101 and 2204..3305 in slots 1102..2203.
     const Signal tone = sine(1000, 44100);
@@ -266,14 +268,14 @@ TEST(Fftfeed, FullScaleSineAt1000HzPeaksInBin93AndWraps) {
     EXPECT_EQ(peak - expected.magnitudes.begin(), 93);
     EXPECT_NEAR(*peak, 549.5f, 2.0f) << "with 2204 samples straight from the tone, about 549.5";
     EXPECT_EQ(blobs[2].channel, 0);
-    EXPECT_EQ(blobs[2].levels[93 - 2], 235);  // about +5.28 after the offset: -21 wraps
+    EXPECT_EQ(blobs[2].levels[93 - 2], 0);  // about +5.28 after the offset: 0 dB, not a wrapped 235
     expectLevels(blobs[2], expected, 0.05);   // the bins far from the tone are too faint to compare
 
     std::vector<float> straight(2204);
     for (int32_t k = 0; k < 2204; ++k) straight[size_t(k)] = tone(k);
     const Expected steady = analyse(straight, 4.0f);
     EXPECT_NEAR(steady.magnitudes[93], 549.5f, 0.5f);
-    EXPECT_EQ(steady.bytes[93 - 2], 235);
+    EXPECT_EQ(steady.bytes[93 - 2], 0);
 }
 
 TEST(Fftfeed, WholeAnalysisAgreesWithFftw) {

@@ -2,6 +2,7 @@
 // magnitude, and magnitudes exactly sqrt(re^2 + im^2).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -19,7 +20,8 @@ const float offsets[] = {4.0f, 3.0f, -2.0f, -3.5f, 0.0f};
 uint8_t formula(float magnitude, float offset) {
     const float m = std::max(magnitude, 0.00631f);
     const float level = 10.0f * std::log10(m * (10.0f / 4096.0f));
-    return uint8_t(int32_t(-4.0f * (level + offset)) & 0xFF);
+    const int32_t byte = int32_t(-4.0f * (level + offset));
+    return uint8_t(std::clamp(byte, 0, 255));  // above 0 dB reads as 0 dB
 }
 
 // levelBytes over `magnitudes`, each checked against the formula.
@@ -103,8 +105,8 @@ TEST(LevelBytes, SilenceAndAFullScaleSineGiveTheKnownBytes) {
     for (const Case c : {Case{4.0f, 176}, Case{3.0f, 180}, Case{-2.0f, 200}, Case{-3.5f, 206}}) {
         EXPECT_EQ(spectrum::levelByte(0.0f, c.offset), c.floorByte) << c.offset;
     }
-    // About +5.28 after the offset: -21 wraps to 235.
-    EXPECT_EQ(spectrum::levelByte(549.5f, 4.0f), 235);
+    // About +5.28 after the offset: above 0 dB is sent as 0 dB, not wrapped to 235.
+    EXPECT_EQ(spectrum::levelByte(549.5f, 4.0f), 0);
 }
 
 TEST(LevelBytes, HandleAnyCountAndWriteNoFurther) {

@@ -39,7 +39,7 @@ TEST(SameResults, FftfeedSendsTheSameBlobBytes) {
         ++blobs;
     }
     EXPECT_EQ(blobs, 12);
-    EXPECT_EQ(digest.value, 0x174a6d906332ed90u) << "digest 0x" << std::hex << digest.value;
+    EXPECT_EQ(digest.value, 0x25ddc58e5e1cf30eu) << "digest 0x" << std::hex << digest.value;
 }
 
 }  // namespace
