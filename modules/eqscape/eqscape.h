@@ -144,6 +144,7 @@ private:
     void sortByGain();
     void dragSlider(int32_t x);
     void startPanelTimer();
+    bool panelNeedsPaints() const;
     // The panel (eqscape_panel.cpp).
     void drawSettingsPanel();
     void drawPanelHeader();

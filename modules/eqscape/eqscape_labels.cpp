@@ -60,6 +60,17 @@ void eqscape::drawDbScale() {
     }
 }
 
+namespace {
+
+// A centre x moved so that `half` on either side lies inside 0..W, for an
+// item whose centre is inside the view (items beyond it stay where they are).
+float keptInside(float x, float half, float W) {
+    if (!(x >= 0.0f && x <= W) || W < 2.0f * half) return x;
+    return std::clamp(x, half, W - half);
+}
+
+}  // namespace
+
 void eqscape::drawFrequencyScale() {
     const float W = viewWidth(), H = viewHeight();
     const float zoom = plotZoom();
@@ -71,8 +82,9 @@ void eqscape::drawFrequencyScale() {
                               (zoom * W - W) * plotPan());
         if (f > 900.0f) std::snprintf(text.c, sizeof text.c, "%.0fk", double(f * 0.001f));
         else std::snprintf(text.c, sizeof text.c, "%.0f", double(f));
-        smallFont_.drawStrokeText(x, 2 - H / 2, text.c);
-        smallFont_.drawStrokeText(x, H / 2 - 8, text.c);
+        const float shownX = keptInside(x, 0.5f * float(smallFont_.strokeLineWidth(text.c)) + 1.0f, W);
+        smallFont_.drawStrokeText(shownX, 2 - H / 2, text.c);
+        smallFont_.drawStrokeText(shownX, H / 2 - 8, text.c);
     }
 }
 
@@ -80,7 +92,12 @@ void eqscape::drawNodeInfo(int32_t k, float X, int32_t Y) {
     const eq::EqBand& band = bands_[size_t(k)];
     setDrawType(Shade);
     const bool passType = band.type == eq::LowPass || band.type == eq::HighPass;
-    const bool above = Y < 145 && (band.gain > 0.0 || passType || Y < -140);
+    bool above = Y < 145 && (band.gain > 0.0 || passType || Y < -140);
+    // A callout reaches 70 pixels from its node's centre: one that would leave
+    // the view on its side goes to the other side where it fits there.
+    const float halfH = viewHeight() / 2;
+    if (above && float(Y) + 70 > halfH && 70 - float(Y) <= halfH) above = false;
+    else if (!above && 70 - float(Y) > halfH && float(Y) + 70 <= halfH) above = true;
 
     // The parameter text; below the node only the shelves keep their own.
     const bool kilo = band.frequency > 1000.0;
@@ -124,7 +141,9 @@ void eqscape::drawNodeInfo(int32_t k, float X, int32_t Y) {
     constexpr Shape aboveShape{-19, -60, -19, -9, -19, -9, -70};
     constexpr Shape belowShape{18, 60, 18, 8, 19, 9, 70};
     const Shape& at = above ? aboveShape : belowShape;
-    const float xl = X - 22, xr = X + 22, w = 44, y = float(Y);
+    // The box moves inside the view; its pointer still ends at the node.
+    const float boxX = keptInside(X, 22.0f, viewWidth());
+    const float xl = boxX - 22, xr = boxX + 22, w = 44, y = float(Y);
     setNode(noBand);
     setDrawType(Shade);
     sketch_.box(xl, at.boxFar - y, xr, at.boxNear - y);
@@ -139,10 +158,10 @@ void eqscape::drawNodeInfo(int32_t k, float X, int32_t Y) {
     const float parameterY = above ? -float(integerPart(y + 46.0)) : -float(integerPart(y - 34.0));
     const float labelY = above ? -float(integerPart(y + 55.0)) : -float(integerPart(y - 25.0));
     const float routingY = above ? -float(integerPart(y + 67.0)) : -float(integerPart(y - 62.0));
-    smallFont_.drawStrokeText(X, parameterY, parameters.c);
-    smallFont_.drawStrokeText(X, labelY, label.c);
+    smallFont_.drawStrokeText(boxX, parameterY, parameters.c);
+    smallFont_.drawStrokeText(boxX, labelY, label.c);
     setDrawType(lightness_.value() > 0.0f ? Shade : TotalMagnitude);
-    smallFont_.drawStrokeText(X, routingY, routing);
+    smallFont_.drawStrokeText(boxX, routingY, routing);
 }
 
 namespace {

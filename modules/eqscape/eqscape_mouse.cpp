@@ -451,6 +451,13 @@ void eqscape::startPanelTimer() {
     if (windowHandle() != nullptr) SetTimer(windowHandle(), panelTimer, panelPeriodMs, nullptr);
 }
 
+bool eqscape::panelNeedsPaints() const {
+    // Moving, or fully open with its contents not yet shown: they appear from
+    // the fourth paint once fully open, and without paints it would stay empty
+    // until the pointer moved.
+    return panel_.speed != 0.0f || (panel_.open && panel_.openness >= 1.0f && panel_.direction > 0 && panel_.page <= 2);
+}
+
 int32_t eqscape::onTimer() {
     // One out-of-range selected-band value is repaired per tick.
     const auto repair = [](mp::MpGuiPin<float>& pin, float low, float high) {
@@ -462,7 +469,7 @@ int32_t eqscape::onTimer() {
         repair(selFrequency_, 20.0f, 20000.0f)) {
         // A panel still opening or closing keeps the timer (stopped, it would
         // stay half open and take every click).
-        if (panel_.speed != 0.0f) startPanelTimer();
+        if (panelNeedsPaints()) startPanelTimer();
         else KillTimer(windowHandle(), panelTimer);
         return 0;
     }
@@ -476,7 +483,7 @@ int32_t eqscape::onTimer() {
         panel_.openness = 1.0f;
         panel_.speed = 0.0f;
         panel_.open = 1;
-        KillTimer(windowHandle(), panelTimer);
+        if (!panelNeedsPaints()) KillTimer(windowHandle(), panelTimer);
     } else if (panel_.speed == 0.0f) {
         KillTimer(windowHandle(), panelTimer);  // nothing to animate
     }

@@ -254,6 +254,7 @@ void eqscape::onZoom() {
 void eqscape::onShowPhase() {
     if (showPhase_.value() == 1)
         for (eq::EqBand& band : bands_) eq::computePhaseCurve(band);
+    recomputeTotals();  // the total phase is summed only while the phase is shown
     repaint();
 }
 

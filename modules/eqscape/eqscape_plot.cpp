@@ -126,11 +126,14 @@ void eqscape::drawTotals() {
         // A phase of +-1 (in units of pi) reaches 20 pixels from the edges.
         glScalef(1.0f, 1.0f / vScale_, 1.0f);
         glScalef(1.0f, H / 2.0f - 20.0f, 1.0f);
+        // The phases lie in -1..1: a step of more than 1 between columns is a
+        // wrap, where the curve breaks instead of crossing the plot.
+        constexpr float wrapJump = 1.0f;
         setDrawType(two ? totalPhaseA(m) : TotalPhase);
-        drawList(GL_LINE_STRIP, &totals_.phaseA[0].x, totals_.phaseCountA);
+        drawStripBrokenAtJumps(&totals_.phaseA[0].x, totals_.phaseCountA, wrapJump);
         if (two) {
             setDrawType(totalPhaseA(m) + 1);
-            drawList(GL_LINE_STRIP, &totals_.phaseB[0].x, totals_.phaseCountB);
+            drawStripBrokenAtJumps(&totals_.phaseB[0].x, totals_.phaseCountB, wrapJump);
         }
         glScalef(1.0f, 1.0f / (H / 2.0f - 20.0f), 1.0f);
         glScalef(1.0f, vScale_, 1.0f);

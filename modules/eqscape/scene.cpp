@@ -33,6 +33,18 @@ void drawList(GLenum mode, const float* vertices, int32_t floatCount) {
     glDrawArrays(mode, 0, floatCount / 2);
 }
 
+void drawStripBrokenAtJumps(const float* vertices, int32_t floatCount, float jump) {
+    const int32_t n = floatCount / 2;
+    if (n < 2) return;
+    glVertexPointer(2, GL_FLOAT, 0, vertices);
+    int32_t start = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        if (i < n && !(std::fabs(vertices[2 * i + 1] - vertices[2 * i - 1]) > jump)) continue;
+        if (i - start >= 2) glDrawArrays(GL_LINE_STRIP, start, i - start);
+        start = i;
+    }
+}
+
 void drawPolygon(GLenum mode, int32_t n, float r, float x, float y) {
     // Each vertex is the last one turned by theta: x' = (x - y tan theta) cos
     // theta, y' = (y + x tan theta) cos theta.

@@ -74,6 +74,9 @@ private:
 };
 // A list of (x, y) floats: `floatCount` / 2 vertices.
 void drawList(GLenum mode, const float* vertices, int32_t floatCount);
+// A line strip through a list of (x, y) floats, broken between neighbours
+// whose y differ by more than `jump` (a wrapped phase): one draw per piece.
+void drawStripBrokenAtJumps(const float* vertices, int32_t floatCount, float jump);
 // A regular n-gon of radius r around (x, y), from (x + r, y), filled
 // (GL_POLYGON) or as a closed line (GL_LINE_LOOP).
 void drawPolygon(GLenum mode, int32_t n, float r, float x, float y);

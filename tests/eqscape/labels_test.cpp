@@ -68,6 +68,28 @@ TEST_F(EditorView, CalloutsGoAboveOrBelowTheirNodesWithRoutingOrMuted) {
     }
 }
 
+TEST_F(EditorView, CalloutsAndScaleLabelsStayInsideTheView) {
+    set(pins::nodeInfo, int32_t(1));
+    setBand(0, {eq::Peak, 18000, 1, 6});  // at the right edge, above
+    setBand(1, {eq::Peak, 20, 1, -6});    // at the left edge, below
+    setBand(2, {eq::Peak, 600, 1, 8.2f});  // above by the rule, but 70 pixels above it is the top edge
+    const platform::Frame f = frame("callouts_at_edges");
+    const int right = int(columnOf(18000)), left = int(columnOf(20));
+    ASSERT_GT(right + 22, width);
+    ASSERT_LT(left - 22, 0);
+    const int upRight = height / 2 - 100, downLeft = height / 2 + 100;
+    const Pixel rightStrip = f.at(width - 3, upRight - 65), leftStrip = f.at(2, downLeft + 65);
+    for (const Pixel p : {rightStrip, f.at(width - 42, upRight - 65), leftStrip, f.at(41, downLeft + 65)})
+        EXPECT_GE(chroma(p), 80) << "the band-coloured strip reaches across the whole callout";
+    EXPECT_EQ(inkWidth(f, upRight - 67, width - 44, width - 1, rightStrip), strokeWidth("STEREO"));
+    EXPECT_EQ(inkWidth(f, downLeft + 62, 0, 43, leftStrip), strokeWidth("STEREO"));
+    const int nodeY = height / 2 - int(200 * 8.2 / 12);
+    EXPECT_GE(chroma(f.at(int(columnOf(600)), nodeY + 65)), 80) << "the callout turned below its node";
+    // The "20" of the frequency scale, whole at the left edge, top and bottom.
+    EXPECT_EQ(inkWidth(f, 2, 0, 12, f.at(14, 4)), strokeWidth("20"));
+    EXPECT_EQ(inkWidth(f, height - 8, 0, 12, f.at(14, height - 6)), strokeWidth("20"));
+}
+
 // ---- Option bar and readout -------------------------------------------------
 
 TEST_F(EditorView, OptionButtonsShowTheirStates) {

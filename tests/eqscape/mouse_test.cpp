@@ -315,6 +315,18 @@ TEST_F(Mouse, ThePanelGrowsFromTheCentreLineAndShowsNothingElseHalfOpen) {
     EXPECT_GT(distance(f.at(285, 200), inside), 8);
 }
 
+TEST_F(Mouse, AnOpenedPanelShowsItsContentsWithoutFurtherPaints) {
+    click(width - 32, 17);
+    ticks(30);  // the timer's paints only
+    EXPECT_GT(editor().panel().page, 2);
+    const auto painted = view->frame();
+    ASSERT_TRUE(painted);
+    host::savePng(*painted, std::filesystem::path(SUITE_ARTIFACT_DIR) / "eqscape" / "panel_timer_painted.png");
+    const platform::Frame more = frame("panel_painted_again");
+    EXPECT_EQ(changedIn(*painted, more, 300, 60, 600, 340), 0) << "the panel's contents came with a later paint";
+    EXPECT_GT(distance(more.at(450 - 126, 150), more.at(450 - 130, 150)), 8) << "no settings frame";
+}
+
 TEST_F(Mouse, ThemesWriteTheirSixPinsInOrderAndTheHeldButtonIsHighlighted) {
     openPanel();
     const std::vector<int32_t> six{pins::hue, pins::saturation, pins::lightness, pins::fillAlpha, pins::multi, pins::blend};

@@ -149,6 +149,46 @@ TEST_F(EditorView, AMutedBandKeepsItsOutlineButLosesItsFill) {
     EXPECT_TRUE(outlineIn(muted));
 }
 
+// ---- Phase -------------------------------------------------------------------
+
+// Pixels per column that differ between two frames, the most of any column.
+int tallestChange(const platform::Frame& a, const platform::Frame& b) {
+    int tallest = 0;
+    for (int x = 0; x < width; ++x) {
+        int n = 0;
+        for (int y = 30; y < 370; ++y) n += distance(a.at(x, y), b.at(x, y)) > 12;
+        tallest = std::max(tallest, n);
+    }
+    return tallest;
+}
+
+TEST_F(EditorView, PhaseCurvesBreakWhereTheyWrap) {
+    setBand(0, {eq::HighPass, 300, 1, 0, 1, eq::BothChannels, 3});
+    setBand(1, {eq::LowPass, 3000, 1, 0, 1, eq::BothChannels, 3});
+    const platform::Frame flat = frame("phase_wrap_off");
+    set(pins::showPhase, int32_t(1));
+    const platform::Frame phase = frame("phase_wrap_on");
+    const auto& total = static_cast<const eqscape*>(gui->userInterface())->totals();
+    int wraps = 0;
+    for (size_t i = 1; i < size_t(total.phaseCountA / 2); ++i)  // the count is of floats: two per point
+        wraps += std::fabs(total.phaseA[i].y - total.phaseA[i - 1].y) > 1.0f;
+    ASSERT_GE(wraps, 2) << "a state whose total phase wraps";
+    EXPECT_LT(tallestChange(flat, phase), 60) << "a column crossed by a wrapped phase";
+}
+
+TEST_F(EditorView, ShowPhaseFromTheHostDrawsTheTotalPhase) {
+    setBand(0, {eq::Peak, 1000, 1, 6});
+    set(pins::readout, int32_t(1));
+    const platform::Frame hidden = frame("show_phase_off");
+    set(pins::showPhase, int32_t(1));
+    const platform::Frame shown = frame("show_phase_from_host");
+    set(pins::band(0, pins::gain), 5.0f);
+    set(pins::band(0, pins::gain), 6.0f);
+    const platform::Frame edited = frame("show_phase_after_edit");
+    EXPECT_EQ(tallestChange(shown, edited), 0) << "the phase drawn before an edit differs from the one after it";
+    EXPECT_GT(tallestChange(hidden, shown), 0) << "no phase curve";
+}
+
 // ---- The analyser ------------------------------------------------------------
 
 // fftfeed analysing a tone in the host, its blobs carried to the editor's

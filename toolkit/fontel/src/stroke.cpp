@@ -112,15 +112,25 @@ FontelFont::FontelFont() {
                 static_cast<float>(capitalHeight) - glyph.strokeVertices[static_cast<std::size_t>(i)];
 }
 
+int FontelFont::strokeAdvances(std::string_view line) const {
+    int sum = 0;
+    for (char c : line)
+        if (const int code = characterCode(c); code >= 0) sum += strokeGlyphs[static_cast<std::size_t>(code)].strokeAdvance;
+    return sum;
+}
+
+int FontelFont::strokeLineWidth(std::string_view line) const {
+    const int sum = strokeAdvances(line);
+    return sum > 0 ? sum - 1 : 0;
+}
+
 void FontelFont::drawStrokeText(float x, float y, const char* text) const {
     if (text == nullptr) return;
     const int lines = lineCount(text);
     glTranslatef(x, y, 0.0f);
     std::string_view line;
     for (const char* cursor = text; nextLine(cursor, line);) {
-        int sum = 0;
-        for (char c : line)
-            if (const int code = characterCode(c); code >= 0) sum += strokeGlyphs[static_cast<std::size_t>(code)].strokeAdvance;
+        const int sum = strokeAdvances(line);
         // Centred: the visible width (one unit of gap less) split around x, to
         // a whole unit; right-aligned: the last glyph's ink ends at x.
         const int shift = horizontalAlign == 1 ? static_cast<int>(-(sum - 1) * 0.5) : horizontalAlign == 2 ? 1 - sum : 0;

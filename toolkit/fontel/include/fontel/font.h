@@ -73,6 +73,9 @@ public:
     // the caller's program, colour and matrices, GL_VERTEX_ARRAY enabled. The
     // current matrix is left as it was found.
     void drawStrokeText(float x, float y, const char* text) const;
+    // The inked width of one line of stroke text in glyph units (its advances
+    // less the gap after the last glyph); 0 for an empty line.
+    int strokeLineWidth(std::string_view line) const;
 
     std::string fontPath;  // the path last given to load
     float pixelSize = 0.0f;
@@ -97,4 +100,5 @@ public:
 private:
     void drawGlyph(int code, float penX, float penY);
     float lineAdvance(std::string_view line) const;
+    int strokeAdvances(std::string_view line) const;  // the sum of the line's stroke advances
 };
