@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 
@@ -51,6 +52,41 @@ void SoundFileWriter::onBlockEnd(int32_t sampleCount) {
     written_ = std::min<int64_t>(written_ + sampleCount, int64_t(interleaved_.size()) / channels_);
 }
 
+SoundLevels SoundFileWriter::levels() const {
+    SoundLevels levels;
+    levels.take(std::span<const float>(interleaved_.data(), size_t(written_) * size_t(channels_)));
+    return levels;
+}
+
+SoundLevels soundFileLevels(const std::filesystem::path& file) {
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.string().c_str(), SFM_READ, &info);
+    if (sound == nullptr) throw HostError("cannot read " + file.string() + ": " + sf_strerror(nullptr));
+    // Integer samples read back as x / 2^(bits - 1): the largest positive one
+    // lies one step below 1.
+    float clipped = 0.0f;
+    switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: clipped = 127.0f / 128.0f; break;
+    case SF_FORMAT_PCM_16: clipped = 32767.0f / 32768.0f; break;
+    case SF_FORMAT_PCM_24: clipped = 8388607.0f / 8388608.0f; break;
+    case SF_FORMAT_PCM_32: clipped = 1.0f - 1.0f / 16777216.0f; break;  // as near 1 as a float gets
+    default: break;  // floating-point samples keep what lies over 1
+    }
+    SoundLevels levels;
+    std::array<float, 4096> block{};
+    const sf_count_t frames = sf_count_t(block.size()) / std::max(info.channels, 1);
+    for (sf_count_t got; (got = sf_readf_float(sound, block.data(), frames)) > 0;) {
+        const std::span<const float> xs(block.data(), size_t(got) * size_t(info.channels));
+        levels.take(xs);
+        if (clipped > 0.0f)
+            for (const float x : xs)
+                if (std::fabs(x) >= clipped && std::fabs(x) <= 1.0f) ++levels.overFullScale;
+    }
+    sf_close(sound);
+    return levels;
+}
+
 void SoundFileWriter::write() const {
     if (file_.has_parent_path()) {
         std::error_code error;
@@ -65,6 +101,8 @@ void SoundFileWriter::write() const {
     // No peak chunk: it holds the time of writing, and the same sound would
     // make a different file each time.
     sf_command(sound, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    // Integer samples over full scale are clipped, not wrapped round.
+    sf_command(sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const sf_count_t done = sf_writef_float(sound, interleaved_.data(), written_);
     const std::string reason = sf_strerror(sound);
     const int closed = sf_close(sound);

@@ -294,10 +294,12 @@ int runLive(const CommandLine& line) {
                     static_cast<unsigned long long>(session.crossing->audioDrops()),
                     static_cast<unsigned long long>(session.crossing->guiHeldBack()));
     if (options.stats) printStats(session);
+    if (session.audio) printSoundLevels("the sound played", session.audio->played());
     if (session.recording) {
         session.recording->write();
         std::printf("wrote sound %s (%d channels, %lld frames)\n", options.record.string().c_str(),
                     session.recording->channels(), static_cast<long long>(session.recording->frames()));
+        printSoundLevels("sound " + options.record.string(), session.recording->levels());
     }
     if (session.replay) {
         session.replay->write(positional[0], options.replay, session.run->patch().position());

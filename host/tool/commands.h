@@ -7,8 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "options.h"
+
+namespace host {
+struct SoundLevels;
+}
 
 namespace suitehost {
 
@@ -53,5 +58,9 @@ std::function<int64_t()> processAllocations();
 // Prints the message boxes plug-ins showed since the last call; true when one
 // of them reports an error ("ERROR", "SHUTDOWN ERROR").
 bool printMessageBoxes();
+
+// Prints the peak in dBFS and the count of samples over full scale of a sound
+// written or played (`what` names it), and a warning when there are any.
+void printSoundLevels(const std::string& what, const host::SoundLevels& levels);
 
 }  // namespace suitehost

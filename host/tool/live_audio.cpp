@@ -74,6 +74,7 @@ void LiveAudio::renderBlock() {
         const auto samples = pin.node->audioBuffer(pin.pin);
         for (int32_t i = 0; i < blockSize_; ++i) out_[size_t(i) * 2 + channel] = samples[size_t(i)];
     }
+    played_.take(std::span<const float>(out_.data(), size_t(blockSize_) * 2));
     outRead_ = 0;
     outFrames_ = blockSize_;
     const double busy = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

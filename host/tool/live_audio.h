@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/blocks/sound_levels.h"
 #include "host/patch_run.h"
 #include "host/thread_crossing.h"
 
@@ -42,6 +43,8 @@ public:
     Stats stats() const;  // after stop()
     // Whether any block ran with the players looping (after stop()).
     bool looped() const { return looped_; }
+    // The levels of what was played (after stop()).
+    const host::SoundLevels& played() const { return played_; }
 
 private:
     void renderBlock();  // runs one block of the patch into out_
@@ -57,6 +60,7 @@ private:
     std::vector<float> out_;  // one block, interleaved stereo
     int32_t outRead_ = 0, outFrames_ = 0;
     bool loopingNow_ = false, looped_ = false;
+    host::SoundLevels played_;
     SDL_AudioDeviceID device_ = 0;
     std::thread clock_;
     std::atomic<bool> running_{false};

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "host/blocks/builtin_block.h"
+#include "host/blocks/sound_levels.h"
 
 namespace host {
 
@@ -23,6 +24,9 @@ public:
     const std::filesystem::path& file() const { return file_; }
     int64_t frames() const { return written_; }
     int32_t channels() const { return channels_; }
+    // The levels of the samples collected so far, before any conversion to
+    // the file's sample format (which clips what lies over full scale).
+    SoundLevels levels() const;
 
 private:
     void onValue(int32_t, std::span<const uint8_t>) override {}
