@@ -12,7 +12,8 @@ KindDescription followerPins() {
     kind.pins = {audioIn(LevelFollower::in, "In"),
                  PinDescription{LevelFollower::level, "Level", PinType::Float, PinDirection::Out, 0},
                  valueIn(LevelFollower::mode, "Mode", PinType::Int),
-                 valueIn(LevelFollower::release, "Release", PinType::Float)};
+                 valueIn(LevelFollower::release, "Release", PinType::Float),
+                 valueIn(LevelFollower::rangeDb, "Range dB", PinType::Float)};
     return kind;
 }
 }  // namespace
@@ -37,6 +38,10 @@ void LevelFollower::onValue(int32_t pinIndex, std::span<const uint8_t> bytes) {
         float value;
         std::memcpy(&value, bytes.data(), 4);
         setRelease(value);
+    } else if (pinIndex == rangeDb) {
+        float value;
+        std::memcpy(&value, bytes.data(), 4);
+        rangeDb_ = std::isfinite(value) && value > 0.0f ? double(value) : 0.0;
     }
 }
 
@@ -49,8 +54,15 @@ void LevelFollower::process(int32_t offset, int32_t count) {
     }
 }
 
+float LevelFollower::shown(double linear) const {
+    if (rangeDb_ <= 0.0) return float(linear);
+    if (linear <= 0.0) return 0.0f;
+    const double db = 20.0 * std::log10(linear);
+    return float(std::clamp((db + rangeDb_) / rangeDb_, 0.0, 1.0));
+}
+
 void LevelFollower::onBlockEnd(int32_t sampleCount) {
-    const auto value = float(std::clamp(rms_ ? std::sqrt(envelope_) : envelope_, 0.0, 1.0));
+    const float value = shown(std::clamp(rms_ ? std::sqrt(envelope_) : envelope_, 0.0, 1.0));
     if (value == lastSent_) return;
     lastSent_ = value;
     sendFloat(std::max(sampleCount - 1, 0), level, value);
