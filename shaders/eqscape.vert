@@ -56,24 +56,61 @@ vec3 bandHsv(int node) {
     return vec3(h, 0.80, mod(k, 2.0) == 0.0 ? 0.95 : 0.86);
 }
 
+// Colours of a chosen relative luminance (WCAG: linear light weighted
+// 0.2126, 0.7152, 0.0722): the hue kept, brightened towards white where
+// the hue alone cannot reach it. Every text sits on a colour chosen so that
+// it reads at 4.5:1 or more. "Shade" (code 12: the plot's ground, the border
+// under the scales, the callout's box, the text of an option that is on, the
+// readout, the panel's text) and "ink" (code 2: the total curve, the scales,
+// the names on the buttons) are pure black and white: a dark plot with white
+// ink for LIGHTNESS up to 0, a light plot with black ink above it. Where both
+// must read on one colour (an option that is on or a held button; in a dark
+// plot also a band's strip, under white ink, with the band's text on the
+// black box) it lies at 0.179: 4.58:1 either way.
+const float bothWays = 0.179;
+const float underWhite = 0.12;  // white reads at 6.2:1
+const float underBlack = 0.3;   // black reads at 7:1
+
+vec3 toLinear(vec3 c) { return pow(max(c, 0.0), vec3(2.2)); }
+vec3 toDisplay(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
+float luminanceOf(vec3 linear) { return dot(linear, vec3(0.2126, 0.7152, 0.0722)); }
+
+vec3 withLuminance(vec3 c, float target) {
+    vec3 l = toLinear(c);
+    l *= target / max(luminanceOf(l), 0.0001);
+    float top = max(l.r, max(l.g, l.b));
+    if (top > 1.0) l /= top;
+    float reached = luminanceOf(l);
+    if (reached < target) l = mix(l, vec3(1.0), (target - reached) / (1.0 - reached));
+    return toDisplay(l);
+}
+
 // The colour of an element at a vertex. The branches only choose; every
 // colour is made once, below them.
 vec4 elementColour(float up, float level) {
     int t = DRAWTYPE;
     bool band = NODE >= 0 && NODE <= 9;
+    bool darkPlot = LIGHTNESS <= 0.0;
+    vec3 ink = darkPlot ? vec3(1.0) : vec3(0.0);
+    vec3 shade = darkPlot ? vec3(0.0) : vec3(1.0);
+    float bandLuminance = darkPlot ? bothWays : underWhite;
+    // The readout's boxes under the shade.
+    float boxLuminance = darkPlot ? underBlack : underWhite;
     // The two channels of a pair: left or mid (A), right or side (B).
     bool midSide = t == 5 || t == 6 || t == 15 || t == 16 || t == 24 || t == 25 || t == 26 || t == 1005 ||
                    t == 1006 || t == 3005 || t == 3006;
     vec3 A = themed(midSide ? vec3(0.40, 0.65, 1.0) : vec3(0.54, 0.70, 1.0));
     vec3 B = themed(midSide ? vec3(0.80, 0.50, 1.0) : vec3(0.06, 0.70, 1.0));
-    vec3 paper = vec3(clamp(0.93 - max(LIGHTNESS, 0.0) * 0.2, 0.0, 1.0));
-    // Paler band colours are also darker, so that a light text stays
-    // readable on a band-coloured strip.
-    vec3 bandColour = band ? themed(bandHsv(NODE) * vec3(1.0, 1.0, 0.6 + 0.4 * saturation())) : paper;
-    // The plot's ground: deep blue-grey (in MONOCHROME a dark shade of its
-    // hue), brighter in light themes.
-    float groundHue = MONOCHROME == 1 ? HUE + 0.02 : 0.60 + HUE;
-    vec3 ground = hsv(fract(groundHue), 0.35 * saturation(), clamp(0.085 + LIGHTNESS * 0.5, 0.0, 1.0));
+    // Curves A and B stand out from the plot: bright on a dark one, deep on a light one.
+    float pairLuminance = darkPlot ? 0.32 : 0.12;
+    vec3 bandColour = band ? withLuminance(themed(bandHsv(NODE)), bandLuminance) : ink;
+    // The plot's hue (in MONOCHROME that of its bands): the ground's light,
+    // the buttons and the panel are tinted with it.
+    float groundHue = fract(MONOCHROME == 1 ? HUE + 0.02 : 0.60 + HUE);
+    float tint = 0.35 * saturation();
+    // Off buttons: a dark tile on a dark plot, a light one on a light plot;
+    // DARK darker still.
+    vec3 tile = darkPlot ? hsv(groundHue, tint, 0.2 + LIGHTNESS * 0.3) : hsv(groundHue, tint * 0.5, 0.86);
     // A colour of the element's own, for the elements that have one.
     vec3 own = vec3(0.12, 0.80, 0.95);                               // "on" buttons
     if (t == 11) own = MONOCHROME == 1 ? vec3(0.1, 0.25, 0.8) : vec3(0.72, 0.3, 0.8);
@@ -89,55 +126,61 @@ vec4 elementColour(float up, float level) {
     vec4 c = vec4(1.0, 0.0, 1.0, 1.0);
     if (t == 0) {
         // Band fill (deeper where the band cuts or boosts more when BLEND
-        // bit 0 is set) and a node's halo.
+        // bit 0 is set) and a node's halo; never so deep that a curve under
+        // it is lost.
         float depth = clamp(abs(level) / 12.0, 0.0, 1.0);
-        float a = 0.06 + FILLALPHA * 0.6;
-        if (BLEND == 1 || BLEND == 3) a *= 0.2 + 0.8 * depth;
+        float a = 0.04 + clamp(FILLALPHA, 0.0, 1.0) * 0.26;
+        if (BLEND == 1 || BLEND == 3) a *= 0.3 + 0.7 * depth;
         if (BLEND >= 2) a *= 0.7;
         c = vec4(bandColour, a);
     } else if (t == 1) {
-        c = vec4(bandColour, 0.95);
+        c = vec4(bandColour, 1.0);
     } else if (t == 2 || t == 3002) {
-        c = vec4(paper, t == 2 ? 0.92 : 1.0);
+        c = vec4(ink, 1.0);
     } else if ((t >= 3 && t <= 6) || (t >= 3003 && t <= 3006)) {
-        c = vec4(even ? B : A, 0.95);
+        c = t >= 3003 ? vec4(withLuminance(even ? B : A, boxLuminance), 1.0)
+                      : vec4(withLuminance(even ? B : A, pairLuminance), 0.95);
     } else if (t == 10) {
         c = vec4(mix(bandColour, vec3(1.0), 0.25), 1.0);
     } else if (t == 11) {
         c = vec4(ownColour, 0.38);
     } else if (t >= 13 && t <= 16) {
-        c = vec4(mix(even ? B : A, paper, 0.35), 0.3);
-    } else if (t == 12 && FORCEALPHA >= 0.59 && NODE != 99) {
-        // Text and outlines of the fully open settings panel: light, tinted
-        // by the band the line names.
-        c = vec4(mix(bandColour, paper, 0.55), 0.95);
+        c = vec4(mix(withLuminance(even ? B : A, pairLuminance), ink, 0.35), 0.3);
     } else if (t == 12) {
-        c = NODE == 99 ? vec4(ground * 0.8, 0.94) : vec4(ground * 0.55, 1.0);
+        c = vec4(shade, 1.0);
     } else if (t == 20 || t == 23 || t == 26) {
         c = vec4(mix(bandColour, vec3(1.0), 0.55), 1.0);
     } else if (t == 21 || t == 22 || t == 24 || t == 25) {
-        c = vec4(t == 21 || t == 24 ? A : B, 1.0);
+        c = vec4(withLuminance(t == 21 || t == 24 ? A : B, 0.32), 1.0);
     } else if (t == 30) {
-        c = vec4(paper, 0.09);
+        c = vec4(ink, darkPlot ? 0.09 : 0.12);
     } else if (t == 31) {
         c = vec4(ownColour, 0.9);
     } else if (t == 50) {
-        // A soft light from the top of the view.
-        c = vec4(hsv(fract(groundHue - 0.02), 0.45 * saturation(), 0.5), 0.04 + 0.12 * up);
+        // The plot's light, from the top of the view: a deep blue-grey glow
+        // on a dark plot (fainter in DARK), a soft tint on a light one.
+        vec3 glow = darkPlot ? hsv(groundHue, 0.55 * saturation(), 0.55 + LIGHTNESS * 1.2)
+                             : hsv(groundHue, 0.6 * saturation(), 0.8 - LIGHTNESS * 0.3);
+        c = vec4(glow, (darkPlot ? 0.14 : 0.10) + (darkPlot ? 0.22 : 0.30) * up);
     } else if (t >= 1001 && t <= 1010) {
         // Analyser traces: the first of a pair in a cool tone, the second
         // (drawn additively) in a warm one; per channel in the stereo modes.
-        vec3 trace = (t >= 1003 && t <= 1006) ? mix(even ? B : A, paper, 0.4) * 0.8 : ownColour * 0.9;
+        vec3 trace = (t >= 1003 && t <= 1006) ? mix(even ? B : A, ink, 0.4) * 0.8 : ownColour * 0.9;
+        if (!darkPlot) trace = withLuminance(trace, 0.2);
         c = vec4(trace, t == 1009 ? 0.25 : 0.45);
     } else if (t == 2000) {
-        c = vec4(ground * 1.9 + 0.04, 0.85);
+        c = vec4(tile, 1.0);
     } else if (t == 2001 || t == 2002) {
-        c = vec4(ownColour, 0.95);
+        c = vec4(withLuminance(ownColour, bothWays), 1.0);
     } else if (t == 3000 || t == 3001) {
         float a = clamp(LIGHTNESS, 0.0, 1.0);
         c = t == 3000 ? vec4(vec3(1.0), a * 0.6) : vec4(1.0, 0.1, 0.08, a * 0.8);
     } else if (t == 4002) {
-        c = vec4(ground * 1.3, 0.96);
+        // The panel is the plot turned over, so that the shade reads on it:
+        // light over a dark plot, dark over a light one. The plate behind the
+        // brand's second word (black) is light in every theme.
+        vec3 panel = darkPlot ? hsv(groundHue, tint * 0.4, 0.88) : hsv(groundHue, tint, 0.17);
+        c = vec4(NODE == 98 ? vec3(0.93) : panel, 1.0);
     } else if (t == 4003) {
         c = vec4(0.0, 0.0, 0.0, clamp(FORCEALPHA, 0.0, 1.0));
     }

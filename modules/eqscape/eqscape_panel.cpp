@@ -31,11 +31,14 @@ struct Credit {
     const char* text;
 };
 constexpr Credit credits[5] = {
-    {17, 0, "A TEN BAND PARAMETRIC EQUALISER EDITOR"},
-    {33, 1, "DRAG A NODE TO MOVE ITS BAND, SHIFT-DRAG FOR ITS WIDTH"},
-    {41, 2, "FREE TO USE IN ANY PATCH, PRIVATE OR COMMERCIAL"},
-    {49, 4, "PART OF THE MODULE SUITE"},
-    {58, 6, "EDITOR VERSION 0.86"},
+    // The first two lines fall on the theme buttons and the MULTI and BLEND
+    // boxes, the third on the settings frame, where no text can be read:
+    // they stay empty.
+    {17, 0, "\n"},
+    {33, 1, ""},
+    {41, 2, ""},
+    {49, 4, "A TEN BAND PARAMETRIC EQUALISER EDITOR"},
+    {58, 6, "EDITOR VERSION 0.86\nPART OF THE MODULE SUITE\nDRAG A NODE TO MOVE ITS BAND, SHIFT-DRAG FOR ITS WIDTH"},
 };
 
 constexpr float themeColumns[3] = {-16, 36, 88}, themeRows[3] = {179, 190, 201};
@@ -91,6 +94,7 @@ void eqscape::drawPanelHeader() {
     setDrawType(PanelBox);
     sketch_.box(m + 146, -4, m + 155, 5);
     panelFont_.drawTextInColour(m - 2, 35, brandFirstWord, 1.0f, 1.0f, 1.0f, 0.3f);
+    setNode(brandPlate);
     sketch_.box(m, -3, m + 50, 17);
     panelItalicFont_.drawTextInColour(m + 2, 35, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
     setDrawType(Shade);

@@ -56,6 +56,9 @@ void eqscape::drawTitle() {
     titleItalicFont_.drawTextInColour(W / 2, H / 2 - 8, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
     subtitleFont_.drawTextInColour(W / 2 + 134, H / 2 + 50, "TEN BAND PARAMETRIC STEREO EQ", colour[0], colour[1],
                                    colour[2], colour[3]);
+    // The title's own value served its box; the rest of the frame is drawn
+    // in the theme's lightness again.
+    glUniform1f(uniforms_.lightness, lightness_.value());
 }
 
 void eqscape::drawDbLines() {

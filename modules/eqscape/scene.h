@@ -49,6 +49,9 @@ constexpr int32_t totalPhaseA(int32_t m) { return 11 + 2 * (m < 0 ? 0 : m > 1000
 
 // "NODE" for everything that belongs to no band.
 inline constexpr int32_t noBand = 99;
+// "NODE" for the plate behind the brand's second word in the settings panel
+// (the same element code as the panel box, which it must stand out from).
+inline constexpr int32_t brandPlate = 98;
 
 // The nine uniform locations of the scene program.
 struct Uniforms {

@@ -132,6 +132,7 @@ TEST_F(EditorView, HoldMode2DrawsBandsAndTheDifferenceButNoNodesOrTotals) {
 
 TEST_F(EditorView, AMutedBandKeepsItsOutlineButLosesItsFill) {
     set(pins::fillAlpha, 1.0f);
+    setBand(1, {eq::Peak, 300, 2, 4});  // so that the total curve does not lie on band 1's
     setBand(0, {eq::Peak, 1000, 2, 9});
     const platform::Frame active = frame("band_active");
     setBand(0, {eq::Peak, 1000, 2, 9, 0});
