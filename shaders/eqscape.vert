@@ -129,7 +129,7 @@ vec4 elementColour(float up, float level) {
         // bit 0 is set) and a node's halo; never so deep that a curve under
         // it is lost.
         float depth = clamp(abs(level) / 12.0, 0.0, 1.0);
-        float a = 0.04 + clamp(FILLALPHA, 0.0, 1.0) * 0.26;
+        float a = 0.04 + clamp(FILLALPHA, 0.0, 1.0) * 0.22;
         if (BLEND == 1 || BLEND == 3) a *= 0.3 + 0.7 * depth;
         if (BLEND >= 2) a *= 0.7;
         c = vec4(bandColour, a);
@@ -159,9 +159,9 @@ vec4 elementColour(float up, float level) {
     } else if (t == 50) {
         // The plot's light, from the top of the view: a deep blue-grey glow
         // on a dark plot (fainter in DARK), a soft tint on a light one.
-        vec3 glow = darkPlot ? hsv(groundHue, 0.55 * saturation(), 0.55 + LIGHTNESS * 1.2)
+        vec3 glow = darkPlot ? hsv(groundHue, 0.55 * saturation(), max(0.65 + LIGHTNESS * 2.0, 0.0))
                              : hsv(groundHue, 0.6 * saturation(), 0.8 - LIGHTNESS * 0.3);
-        c = vec4(glow, (darkPlot ? 0.14 : 0.10) + (darkPlot ? 0.22 : 0.30) * up);
+        c = vec4(glow, (darkPlot ? 0.18 : 0.10) + (darkPlot ? 0.28 : 0.30) * up);
     } else if (t >= 1001 && t <= 1010) {
         // Analyser traces: the first of a pair in a cool tone, the second
         // (drawn additively) in a warm one; per channel in the stereo modes.
