@@ -31,6 +31,10 @@ void eqscape::drawBackground() {
     glUniform1f(uniforms_.hue, hue_.value());
     glUniform1f(uniforms_.saturation, saturation_.value());
     glUniform1f(uniforms_.lightness, lightness_.value());
+    // The plot's light takes its hue from MULTI as well: set here, not only
+    // after the title, so that a frame's background follows the theme it
+    // is drawn in, not the last frame's.
+    glUniform1i(uniforms_.monochrome, multi_.value());
     setDrawType(Shade);
     sketch_.box(marginX_, marginY_, W - marginX_, H - marginY_);
     setDrawType(BackgroundGlow);
@@ -56,9 +60,6 @@ void eqscape::drawTitle() {
     titleItalicFont_.drawTextInColour(W / 2, H / 2 - 8, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
     subtitleFont_.drawTextInColour(W / 2 + 134, H / 2 + 50, "TEN BAND PARAMETRIC STEREO EQ", colour[0], colour[1],
                                    colour[2], colour[3]);
-    // The title's own value served its box; the rest of the frame is drawn
-    // in the theme's lightness again.
-    glUniform1f(uniforms_.lightness, lightness_.value());
 }
 
 void eqscape::drawDbLines() {

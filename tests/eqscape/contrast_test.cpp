@@ -140,12 +140,7 @@ protected:
         set(pins::readout, int32_t(1));
         set(pins::stereoMode, int32_t(1));
         set(pins::analyser, int32_t(3));
-        for (int k = 0; k < eq::bandCount; ++k) setBand(k, BandValues{eq::Peak, 25.0f, 1.0f, 0.0f, 0});
-        for (int k = 0; k < 10; ++k) setBand(k, BandValues{eq::Peak, 25.0f, 1.0f, 0.0f, 0});
-        setBand(0, {eq::Peak, 200, 1, 6, 1, eq::FirstChannel});
-        setBand(1, {eq::Peak, 2000, 1, -6, 1, eq::SecondChannel});
-        setBand(2, {eq::LowPass, 8000, 1, 0, 1, eq::BothChannels, 2});
-        setBand(3, {eq::Notch, 600, 1, 0, 0});
+        placeBands(0);
         // A spectrum from about -6 dB in the bass falling to -40 dB in the treble.
         host::Bytes blob(2060, 0);
         const int32_t header[3] = {329544, 0, 512};
@@ -156,14 +151,26 @@ protected:
         for (int k = 0; k < 2046; ++k) blob[size_t(12 + k)] = uint8_t(std::min(30 + k / 3 + (k * 53 % 13), 220));
         gui->deliver(pins::spectrum, blob);
     }
+    // Bands first .. first + 3 (round the ten) in four places, with the
+    // routing words LEFT, RIGHT, STEREO and MUTED; the others muted at 25 Hz.
+    void placeBands(int first) {
+        first_ = first;
+        for (int k = 0; k < eq::bandCount; ++k) setBand(k, BandValues{eq::Peak, 25.0f, 1.0f, 0.0f, 0});
+        setBand(first % 10, {eq::Peak, 200, 1, 6, 1, eq::FirstChannel});
+        setBand((first + 1) % 10, {eq::Peak, 2000, 1, -6, 1, eq::SecondChannel});
+        setBand((first + 2) % 10, {eq::LowPass, 8000, 1, 0, 1, eq::BothChannels, 2});
+        setBand((first + 3) % 10, {eq::Notch, 600, 1, 0, 0});
+    }
     std::vector<TextArea> calloutAreas() const {
         std::vector<TextArea> areas;
-        addCallout(areas, "band 1", int(columnOf(200)), 100, true);
-        addCallout(areas, "band 2", int(columnOf(2000)), 300, false);
-        addCallout(areas, "band 3", int(columnOf(8000)), 100, true);
-        addCallout(areas, "band 4", int(columnOf(600)), 100, false);
+        const auto name = [this](int i) { return "band " + std::to_string((first_ + i) % 10 + 1); };
+        addCallout(areas, name(0), int(columnOf(200)), 100, true);
+        addCallout(areas, name(1), int(columnOf(2000)), 300, false);
+        addCallout(areas, name(2), int(columnOf(8000)), 100, true);
+        addCallout(areas, name(3), int(columnOf(600)), 100, false);
         return areas;
     }
+    int first_ = 0;
     // The texts below 4.5:1, one line each.
     static std::string failures(const platform::Frame& f, const std::vector<TextArea>& areas, double& lowest) {
         std::string out;
@@ -213,6 +220,21 @@ TEST_F(Contrast, EveryTextReadsAtLeast4point5To1InEveryThemePanelOpenAndClosed) 
         EXPECT_TRUE(openFailures.empty()) << "panel open:\n" << openFailures;
     }
     std::printf("lowest contrast: %.2f:1 with the panel closed, %.2f:1 open\n", lowestClosed, lowestOpen);
+}
+
+TEST_F(Contrast, EveryBandsCalloutReadsInEveryTheme) {
+    double lowest = 100.0;
+    for (const int first : {4, 8}) {  // bands 5 to 8, then 9, 10, 1 and 2 (SetUp placed 1 to 4)
+        placeBands(first);
+        for (const Theme& t : themes) {
+            SCOPED_TRACE(std::string(t.name) + " from band " + std::to_string(first + 1));
+            setTheme(t);
+            const platform::Frame f = frame("contrast_callouts_" + std::to_string(first + 1) + "_" + t.name);
+            const std::string found = failures(f, calloutAreas(), lowest);
+            EXPECT_TRUE(found.empty()) << found;
+        }
+    }
+    std::printf("lowest contrast of the callouts: %.2f:1\n", lowest);
 }
 
 }  // namespace
