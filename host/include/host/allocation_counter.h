@@ -14,9 +14,13 @@
 
 namespace host {
 
+// What a counter counts: every route, or operator new alone (the allocations
+// of C++ code, without a C library's or a GL driver's own mallocs).
+enum class CountedRoutes { All, OperatorNew };
+
 class AllocationCounter {
 public:
-    AllocationCounter();
+    explicit AllocationCounter(CountedRoutes routes = CountedRoutes::All);
     ~AllocationCounter();
     AllocationCounter(const AllocationCounter&) = delete;
     AllocationCounter& operator=(const AllocationCounter&) = delete;
@@ -28,6 +32,9 @@ public:
     // Windows, where each library has its own C runtime, nor under the
     // sanitizers, which own the allocator themselves).
     static bool countsMallocFamily();
+
+private:
+    CountedRoutes routes_;
 };
 
 }  // namespace host

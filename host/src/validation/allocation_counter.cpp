@@ -1,4 +1,5 @@
-// The counter, and the replaced operator new and delete in all their forms.
+// The counter, and the replaced operator new and delete in all their forms
+// (their memory from the C library's allocator, uncounted there).
 // On Windows every library links its own C++ runtime, so what is replaced
 // here counts the program's own allocations only: a plug-in's are invisible
 // there (the validator skips its allocation checks on Windows).
@@ -6,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <new>
 
 #include "allocation_counting.h"
@@ -14,48 +14,35 @@
 namespace host::allocation_counting {
 namespace {
 std::atomic<int> counters{0};
-std::atomic<int64_t> counted{0};
+std::atomic<int64_t> counted[2] = {0, 0};
 }  // namespace
 
-void note() {
-    if (counters.load(std::memory_order_relaxed) > 0) counted.fetch_add(1, std::memory_order_relaxed);
+void note(Route route) {
+    if (counters.load(std::memory_order_relaxed) > 0)
+        counted[int(route)].fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace host::allocation_counting
 
 namespace {
 
-using host::allocation_counting::note;
+namespace counting = host::allocation_counting;
 
-// Memory for operator new comes from the C library's allocator; where that
-// is counted itself (glibc), it is counted there and not twice here.
 void* allocate(std::size_t size) {
-    if (!host::AllocationCounter::countsMallocFamily()) note();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    counting::note(counting::Route::OperatorNew);
+    if (void* p = counting::allocate(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment) {
-    if (!host::AllocationCounter::countsMallocFamily()) note();
+    counting::note(counting::Route::OperatorNew);
     const std::size_t align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
-#ifdef _WIN32
-    if (void* p = _aligned_malloc(size == 0 ? 1 : size, align)) return p;
-#else
-    void* p = nullptr;
-    if (posix_memalign(&p, align, size == 0 ? 1 : size) == 0) return p;
-#endif
+    if (void* p = counting::allocateAligned(size == 0 ? 1 : size, align)) return p;
     throw std::bad_alloc();
 }
 
-void release(void* p) noexcept { std::free(p); }
-
-void releaseAligned(void* p) noexcept {
-#ifdef _WIN32
-    _aligned_free(p);
-#else
-    std::free(p);
-#endif
-}
+void release(void* p) noexcept { counting::free(p); }
+void releaseAligned(void* p) noexcept { counting::freeAligned(p); }
 
 }  // namespace
 
@@ -97,13 +84,17 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 namespace host {
 
-AllocationCounter::AllocationCounter() {
-    allocation_counting::counted.store(0);
+AllocationCounter::AllocationCounter(CountedRoutes routes) : routes_(routes) {
+    for (auto& count : allocation_counting::counted) count.store(0);
     allocation_counting::counters.fetch_add(1);
 }
 
 AllocationCounter::~AllocationCounter() { allocation_counting::counters.fetch_sub(1); }
 
-int64_t AllocationCounter::allocations() const { return allocation_counting::counted.load(); }
+int64_t AllocationCounter::allocations() const {
+    const int64_t cpp = allocation_counting::counted[int(allocation_counting::Route::OperatorNew)].load();
+    const int64_t c = allocation_counting::counted[int(allocation_counting::Route::CLibrary)].load();
+    return routes_ == CountedRoutes::All ? cpp + c : cpp;
+}
 
 }  // namespace host

@@ -19,7 +19,9 @@
 
 #ifndef SUITE_SANITIZED_ALLOCATOR
 
-using host::allocation_counting::note;
+namespace {
+void note() { host::allocation_counting::note(host::allocation_counting::Route::CLibrary); }
+}  // namespace
 
 extern "C" {
 
@@ -75,8 +77,25 @@ void free(void* pointer) noexcept { __libc_free(pointer); }
 
 bool host::AllocationCounter::countsMallocFamily() { return true; }
 
+void* host::allocation_counting::allocate(std::size_t size) { return __libc_malloc(size); }
+void* host::allocation_counting::allocateAligned(std::size_t size, std::size_t alignment) {
+    return __libc_memalign(alignment, size);
+}
+void host::allocation_counting::free(void* pointer) { __libc_free(pointer); }
+void host::allocation_counting::freeAligned(void* pointer) { __libc_free(pointer); }
+
 #else
 
+#include <cstdlib>
+
 bool host::AllocationCounter::countsMallocFamily() { return false; }
+
+void* host::allocation_counting::allocate(std::size_t size) { return std::malloc(size); }
+void* host::allocation_counting::allocateAligned(std::size_t size, std::size_t alignment) {
+    void* pointer = nullptr;
+    return posix_memalign(&pointer, alignment, size) == 0 ? pointer : nullptr;
+}
+void host::allocation_counting::free(void* pointer) { std::free(pointer); }
+void host::allocation_counting::freeAligned(void* pointer) { std::free(pointer); }
 
 #endif
