@@ -77,6 +77,16 @@ inline HWND handleOf(const Window& window) { return reinterpret_cast<HWND>(windo
 // Whether an injected failure of this kind is armed; disarms it.
 bool takeFailure(Failure failure);
 
+// The key of a window class in the class table (its name folded, with the
+// instance).
+std::wstring classKey(LPCWSTR name, HINSTANCE instance);
+// A window's top-left corner in its top-level window's client coordinates.
+POINT originOf(const Window& window);
+// The deepest visible child of `window` under `point` (in `window`'s
+// coordinates), or `window` itself.
+const Window* windowUnder(const Window& window, POINT point);
+MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // How many GL rendering contexts exist now.
 int liveContextCount();
 
