@@ -82,7 +82,7 @@ void Checks::run(const std::string& id, const std::function<std::string(std::mt1
         reason = body(random);
         if (reason.empty()) return report(row, name, ResultState::Passed, {});
     } catch (const std::exception& e) {
-        reason = e.what();
+        return report(row, name, ResultState::Failed, e.what());  // not a measurement: a fault
     }
     if (row.kind == CheckKind::Timing && !options_.strict)
         return report(row, name, ResultState::Warning, reason + " (timing depends on the machine's load; --strict fails it)");
