@@ -1,12 +1,14 @@
 // The host's control interface on the stand-in (platform/control.h): the
 // virtual clock, the key state, pumping and posting messages, the counts of
 // what is alive, finished frames, recorded message boxes and injected
-// failures. Its twin on Windows is ../win32/control.cpp. The registry and
-// path conversions of the interface live beside the stores they edit
-// (registry.cpp, files.cpp).
+// failures, the registry's values and the paths between the two systems. Its
+// twin on Windows is ../win32/control.cpp.
+#include <algorithm>
+
 #include "platform/control.h"
 #include "platform/windows.h"
 #include "state.h"
+#include "text.h"
 
 using namespace platform::detail;
 
@@ -108,5 +110,52 @@ void clearMessageBoxes() { state().messageBoxes.clear(); }
 
 void failNext(Failure failure) { state().failures.insert(failure); }
 void clearFailures() { state().failures.clear(); }
+
+void setRegistryString(HKEY root, const std::wstring& keyPath, const std::wstring& name, const std::wstring& data) {
+    if (!isRoot(root)) return;
+    setValue(createdKey(rootKey(root), keyPath), name, data);
+}
+
+void deleteRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& name) {
+    if (!isRoot(root)) return;
+    RegistryKey* key = existingKey(root, keyPath);
+    if (key == nullptr) return;
+    std::erase_if(key->values, [&](const auto& value) { return folded(value.first) == folded(name); });
+}
+
+void deleteRegistryKey(HKEY root, const std::wstring& keyPath) {
+    if (!isRoot(root)) return;
+    const std::vector<std::wstring> parts = keyParts(keyPath);
+    if (parts.empty()) return;
+    RegistryKey* current = &rootKey(root);
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        auto found = current->subKeys.find(parts[i]);
+        if (found == current->subKeys.end()) return;
+        current = found->second.get();
+    }
+    // Handles still open on the deleted keys are closed with them.
+    state().openKeys.clear();
+    current->subKeys.erase(parts.back());
+}
+
+std::wstring windowsPath(const std::string& native) {
+    std::wstring path = wideOfUtf8(native);
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    if (!native.empty() && native.front() == '/') path.insert(0, L"Z:");
+    return path;
+}
+
+std::string nativePath(const std::wstring& windows) {
+    std::wstring path = windows;
+    if (path.size() >= 2 && path[1] == L':') {
+        if (path[0] != L'Z' && path[0] != L'z') return {};
+        path.erase(0, 2);
+        if (path.empty()) path = L"\\";
+    }
+    for (wchar_t& c : path)
+        if (c == L'\\') c = L'/';
+    return utf8Of(path);
+}
 
 }  // namespace platform
