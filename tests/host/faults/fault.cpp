@@ -5,7 +5,8 @@
 // processing by one route (each form of operator new, each of the C library's
 // allocation functions); a view that leaves a child window or a GL context
 // behind; a value that is not a finite number; a value sent to a pin the
-// description does not have. Everything else it does soundly.
+// description does not have. Everything else it does soundly; only the
+// libraries of view faults describe a view (which paints no frame).
 #include <cmath>
 #include <cstdlib>
 #include <limits>
