@@ -9,9 +9,12 @@
 
 namespace platform::detail {
 
+// Never destroyed: like the system, the stand-in outlives every library, whose
+// static destructors may still call it (unregistering a window class) when a
+// process exits with the library loaded.
 State& state() {
-    static State instance;
-    return instance;
+    static State* const instance = new State;
+    return *instance;
 }
 
 Window* findWindow(HWND handle) {
