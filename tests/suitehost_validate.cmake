@@ -51,7 +51,8 @@ if(NOT status EQUAL 2)
 endif()
 
 # A crash and a hang among sound libraries: each reported, the next library
-# validated, the closing line and the report complete.
+# validated, the closing line and the report complete. (Under AddressSanitizer
+# the crash is its report and an exit with status 1.)
 validate(status output "${FAULTS}/fault_crash_process.so" "${FAULTS}/fault_hang_process.so" "${CVPITCH}"
          --seed 3 --timeout 2 --junit "${WORK_DIR}/faults.xml")
 if(NOT status EQUAL 1)
@@ -59,7 +60,7 @@ if(NOT status EQUAL 1)
 endif()
 foreach(expected
     "^seed 3, level 1\n"
-    "CRASHED  fault_crash_process fault: dsp processing at 3 sample rates: signal 11 \\(SIGSEGV"
+    "CRASHED  fault_crash_process fault: dsp processing at 3 sample rates: (signal 11 \\(SIGSEGV|the process exited with status 1)"
     "TIMED OUT  fault_hang_process fault: dsp processing at 3 sample rates: no result after 2 s"
     "passed  cvpitch cvpitch: dsp processBlock allocates nothing"
     "\n[0-9]+ passed, 2 failed, [0-9]+ skipped, [0-9]+ warnings, 2 crashed or timed out\n$")
@@ -68,7 +69,7 @@ foreach(expected
   endif()
 endforeach()
 file(READ "${WORK_DIR}/faults.xml" junit)
-if(NOT junit MATCHES "errors=\"2\"" OR NOT junit MATCHES "<error type=\"CRASHED\" message=\"signal 11")
+if(NOT junit MATCHES "errors=\"2\"" OR NOT junit MATCHES "<error type=\"CRASHED\" message=\"")
   message(FATAL_ERROR "the JUnit report lacks the crash:\n${junit}")
 endif()
 

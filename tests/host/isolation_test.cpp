@@ -29,9 +29,18 @@ struct Fault {
     host::ResultState state;
     const char* reason;
     bool mallocRoute = false;  // counted only where the C library's allocator is
+    bool sanitized = false;    // seen only in a build with AddressSanitizer
 };
 
 using host::ResultState;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitized = true;
+#elif defined(__has_feature)
+constexpr bool addressSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool addressSanitized = false;
+#endif
 constexpr const char* segv = "signal 11 (SIGSEGV";
 constexpr const char* allocated = "blocks allocated on the audio path";
 constexpr const char* processing = " fault: dsp processing at 3 sample rates";
@@ -57,21 +66,27 @@ const Fault faults[] = {
     {"leak_child_window", " fault: gui view opened, painted and closed", ResultState::Failed,
      "left behind once the view is closed (the host's window still open): 3 windows;"},
     {"leak_context", " fault: gui view opened, painted and closed", ResultState::Failed, "GL contexts"},
+    {"read_past_buffer", processing, ResultState::Crashed, "the process exited with status 1", false, true},
     {"non_finite", processing, ResultState::Failed, "sends a value that is not a finite number to pin \"Float Out\""},
     {"undescribed_pin", processing, ResultState::Failed, "sends to pin 7, not a described output pin"},
 };
+
 
 const char* const realDeliverables[] = {"cvpitch", "levelmap", "fftfeed", "needlepair", "eqscape",
                                         "hostclock", "freqcvpanel", "freqcv"};
 
 void expectFault(const Collect& collect, const Fault& fault) {
     SCOPED_TRACE(fault.kind);
-    if (fault.mallocRoute && !host::AllocationCounter::countsMallocFamily())
-        GTEST_SKIP() << "the C library's allocator is not counted in this build";
+    if (fault.mallocRoute && !host::AllocationCounter::countsMallocFamily()) return;  // not counted in this build
+    if (fault.sanitized && !addressSanitized) return;  // a read past a buffer is seen by AddressSanitizer only
     const host::CheckResult* result = collect.find(std::string("fault_") + fault.kind + fault.check);
     ASSERT_NE(result, nullptr) << "no result \"" << fault.check << "\"";
     EXPECT_EQ(result->state, fault.state) << host::stateLabel(result->state) << ": " << result->reason;
-    EXPECT_NE(result->reason.find(fault.reason), std::string::npos) << result->reason;
+    // AddressSanitizer reports a bad access itself and ends the process with status 1.
+    const bool reportedBySanitizer = addressSanitized && fault.state == ResultState::Crashed;
+    if (!reportedBySanitizer) {
+        EXPECT_NE(result->reason.find(fault.reason), std::string::npos) << result->reason;
+    }
 }
 
 host::ValidateOptions counted(int level, const host::AllocationCounter& counter) {

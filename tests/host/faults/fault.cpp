@@ -4,7 +4,8 @@
 // in opening the view; processing that never returns; an allocation in
 // processing by one route (each form of operator new, each of the C library's
 // allocation functions); a view that leaves a child window or a GL context
-// behind; a value that is not a finite number; a value sent to a pin the
+// behind; a read one element past a buffer of its own (seen by the
+// sanitizers only); a value that is not a finite number; a value sent to a pin the
 // description does not have. Everything else it does soundly; only the
 // libraries of view faults describe a view (which paints no frame).
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "mp/dsp_base.h"
 #include "mp/factory.h"
@@ -103,6 +105,9 @@ private:
         if constexpr (is("crash_process")) crash();
         if constexpr (is("hang_process")) hang();
         if constexpr (fault.starts_with("alloc_")) allocate();
+        if constexpr (is("read_past_buffer")) {
+            readPastEnd_ = table_.data()[table_.size()];  // one past the end
+        }
         if constexpr (is("non_finite")) {
             const float value = std::numeric_limits<float>::quiet_NaN();
             host()->sendPinValue(offset, 1, sizeof value, &value);
@@ -115,6 +120,8 @@ private:
 
     mp::MpFloatIn in_;
     mp::MpFloatOut out_;
+    std::vector<float> table_ = std::vector<float>(16, 0.0f);
+    volatile float readPastEnd_ = 0.0f;
 };
 
 class FaultGui final : public mp::MpGuiWindowsGfxBase {
