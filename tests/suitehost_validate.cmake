@@ -54,14 +54,14 @@ endif()
 # validated, the closing line and the report complete. (Under AddressSanitizer
 # the crash is its report and an exit with status 1.)
 validate(status output "${FAULTS}/fault_crash_process.so" "${FAULTS}/fault_hang_process.so" "${CVPITCH}"
-         --seed 3 --timeout 2 --junit "${WORK_DIR}/faults.xml")
+         --seed 3 --timeout 5 --junit "${WORK_DIR}/faults.xml")
 if(NOT status EQUAL 1)
   message(FATAL_ERROR "a crash and a hang: exit status ${status}, expected 1\n${output}")
 endif()
 foreach(expected
     "^seed 3, level 1\n"
     "CRASHED  fault_crash_process fault: dsp processing at 3 sample rates: (signal 11 \\(SIGSEGV|the process exited with status 1)"
-    "TIMED OUT  fault_hang_process fault: dsp processing at 3 sample rates: no result after 2 s"
+    "TIMED OUT  fault_hang_process fault: dsp processing at 3 sample rates: no result after 5 s"
     "passed  cvpitch cvpitch: dsp processBlock allocates nothing"
     "\n[0-9]+ passed, 2 failed, [0-9]+ skipped, [0-9]+ warnings, 2 crashed or timed out\n$")
   if(NOT output MATCHES "${expected}")

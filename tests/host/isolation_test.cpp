@@ -42,6 +42,9 @@ constexpr bool addressSanitized = __has_feature(address_sanitizer);
 constexpr bool addressSanitized = false;
 #endif
 constexpr const char* segv = "signal 11 (SIGSEGV";
+// The watchdog's limit per check for the fault libraries: far above what any
+// of their checks takes on a busy machine or in the sanitizer build.
+constexpr double faultLimit = 10.0;
 constexpr const char* allocated = "blocks allocated on the audio path";
 constexpr const char* processing = " fault: dsp processing at 3 sample rates";
 constexpr const char* allocation = " fault: dsp processBlock allocates nothing";
@@ -53,7 +56,7 @@ const Fault faults[] = {
     {"crash_process", processing, ResultState::Crashed, segv},
     {"crash_pin", " fault: gui values and notices on every pin", ResultState::Crashed, segv},
     {"crash_view", " fault: gui view opened, painted and closed", ResultState::Crashed, segv},
-    {"hang_process", processing, ResultState::TimedOut, "no result after 3 s"},
+    {"hang_process", processing, ResultState::TimedOut, "no result after 10 s"},
     {"alloc_new", allocation, ResultState::Failed, allocated},
     {"alloc_new_array", allocation, ResultState::Failed, allocated},
     {"alloc_aligned_new", allocation, ResultState::Failed, allocated},
@@ -98,7 +101,7 @@ TEST(Isolation, ReportsEachFaultAlone) {
     for (const Fault& fault : faults) {
         Collect collect;
         host::validateIsolated(testing_support::testPlugin(std::string("fault_") + fault.kind), counted(1, counter),
-                               {3.0, {}}, collect);
+                               {faultLimit, {}}, collect);
         expectFault(collect, fault);
     }
 }
@@ -112,7 +115,7 @@ TEST(Isolation, ReportsFaultsAmongRealLibrariesThatPassAtLevel10) {
     for (const Fault& fault : faults) {
         Collect faulty;
         host::validateIsolated(testing_support::testPlugin(std::string("fault_") + fault.kind), counted(1, counter),
-                               {3.0, {}}, faulty);
+                               {faultLimit, {}}, faulty);
         expectFault(faulty, fault);
         if (next == std::size(realDeliverables)) continue;
         const std::string name = realDeliverables[next++];
