@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "fftfeed/spectrum_blob_layout.h"
+#include "formats/spectrum_blob_layout.h"
 #include "frame_cpu_side.h"
 #include "host/gui_instance.h"
 #include "host/library.h"

@@ -20,7 +20,8 @@ namespace bench_support {
 template <class Paint>
 void measureFrameCpuSide(benchmark::State& state, Paint paint) {
     using testing_support::GlCall;
-    testing_support::AllocationCounter counter;
+    // The module's own (C++) allocations: the GL driver mallocs for its own work.
+    testing_support::AllocationCounter counter(host::CountedRoutes::OperatorNew);
     testing_support::GlRecorder recorder(&counter);
     int64_t draws = 0, allocations = 0;
     double moduleSeconds = 0;

@@ -1,12 +1,13 @@
-// This machine's build counts the process's allocations with the tests'
-// counter, which replaces operator new for the host and the plug-ins alike.
-#include "allocation_counter.h"
+// This machine's build counts the process's allocations with the host's
+// counter, which stands in for operator new and the C library's allocator for
+// the host and the plug-ins alike.
 #include "commands.h"
+#include "host/allocation_counter.h"
 
 namespace suitehost {
 
 std::function<int64_t()> processAllocations() {
-    static const testing_support::AllocationCounter counter;
+    static const host::AllocationCounter counter;
     return [] { return counter.allocations(); };
 }
 

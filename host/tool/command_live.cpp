@@ -261,7 +261,9 @@ int runLive(const CommandLine& line) {
         session.run = std::make_unique<host::PatchRun>(file, runOptions);
         for (const auto& warning : session.run->warnings())
             std::fprintf(stderr, "suitehost: warning: %s\n", warning.c_str());
-        session.crossing = std::make_unique<host::ThreadCrossing>();
+        // The GUI writes the audio thread took come back only for a replay.
+        session.crossing = std::make_unique<host::ThreadCrossing>(
+            256, options.replay.empty() ? host::TakenWrites::Forgotten : host::TakenWrites::EchoedToGui);
         session.run->patch().setCrossing(session.crossing.get());
         session.audio = std::make_unique<LiveAudio>(*session.run, *session.crossing, options.audio);
         session.audio->looping = options.loop;

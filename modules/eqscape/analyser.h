@@ -1,5 +1,5 @@
 // The analyser's spectrum curves, decoded from the spectrum blobs fftfeed
-// sends (fftfeed/spectrum_blob_layout.h). Byte j of level word i is curve
+// sends (formats/spectrum_blob_layout.h). Byte j of level word i is curve
 // point 4i + j + 1; point n (1..2046) is FFT bin n + 1 of 4096, placed on a
 // fixed axis 900 units wide.
 #pragma once
@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "eq_band.h"
-#include "fftfeed/spectrum_blob_layout.h"
+#include "formats/spectrum_blob_layout.h"
 
 namespace eq {
 

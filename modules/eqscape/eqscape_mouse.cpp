@@ -83,7 +83,7 @@ int32_t eqscape::onLButtonDown(WPARAM, int32_t x, int32_t y) {
     }
     const float w = viewWidth(), h = viewHeight(), m = w / 2;
     if (x > w - 63 && x < w - 46 && y >= 14 && y <= 21) {
-        const int32_t hold = analyserHold_.value() >= 2 || analyserHold_.value() < 0 ? 0 : analyserHold_.value() + 1;
+        const int32_t hold = pins::nextOption(analyserHold_.value(), 0, 2);
         analyserHold_.setValue(hold);
         if (hold == 2) eq::resetSpectra(spectra_);
     }
@@ -136,8 +136,7 @@ bool eqscape::clickPanel(int32_t x, int32_t y) {
         return true;
     }
     if (x >= 386 && x <= 406 && y >= 290 && y <= 309) {
-        const int32_t next = blend_.value() + 1;
-        blend_.setValue(next > 3 || next < 0 ? 0 : next);
+        blend_.setValue(pins::nextOption(blend_.value(), 0, 3));
         panel_.lastPreset = 11;
         return true;
     }
@@ -196,7 +195,7 @@ bool eqscape::clickOptionBar(int32_t x, int32_t y) {
     if (!(y >= 14 && y <= 21)) return false;
     const float m = viewWidth() / 2;
     if (x > m - 30 && x < m + 30) {
-        const int32_t mode = stereoMode_.value() + 1 > 2 || stereoMode_.value() < 0 ? 0 : stereoMode_.value() + 1;
+        const int32_t mode = pins::nextOption(stereoMode_.value(), eq::TrueStereo, eq::MidSide);
         stereoMode_.setValue(mode);
         const bool isTrue = mode == eq::TrueStereo;
         if (!isTrue) trueStereo_.setValue(false);
@@ -213,8 +212,7 @@ bool eqscape::clickOptionBar(int32_t x, int32_t y) {
             for (eq::EqBand& band : bands_) eq::computePhaseCurve(band);
         recomputeTotals();
     } else if (x > m - 160 && x < m - 100) {
-        const int32_t next = analyser_.value() + 1;
-        analyser_.setValue(next > 3 || next < 0 ? 0 : next);
+        analyser_.setValue(pins::nextOption(analyser_.value(), 0, 3));
         eq::resetSpectra(spectra_);
     } else if (x > m + 100 && x < m + 160) {
         sampling_.setValue(0);
@@ -261,7 +259,7 @@ bool eqscape::clickNode(int32_t k, int32_t y) {
         return finish();
     }
     if (leftAltHeld() && stereoMode_.value() != eq::TrueStereo) {
-        band.routing = band.routing >= 3 || band.routing < 1 ? 1 : band.routing + 1;
+        band.routing = pins::nextOption(band.routing, 1, 3);
         publishBand(k);
         return finish();
     }

@@ -138,4 +138,13 @@ inline constexpr std::array<PinDeclaration, 39> globalPinTable{{
 }};
 static_assert(globalPinTable.size() + pinsPerBand * 10 == count);
 
+// The option a click moves an option pin to: the one after `value` in
+// first..last, wrapping to `first`. A value outside the range (a host may send
+// any number, INT_MAX among them) goes to `first`, with no arithmetic on it.
+constexpr int32_t nextOption(int32_t value, int32_t first, int32_t last) {
+    return value >= first && value < last ? value + 1 : first;
+}
+static_assert(nextOption(2, 0, 3) == 3 && nextOption(3, 0, 3) == 0 && nextOption(INT32_MAX, 0, 3) == 0 &&
+              nextOption(INT32_MIN, 1, 3) == 1);
+
 }  // namespace eq::pins

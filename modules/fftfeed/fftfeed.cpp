@@ -1,7 +1,7 @@
 // fftfeed: analyses its two audio inputs in turn, one 4096-point spectrum
 // every 25 ms of audio, and sends each as a spectrum blob on its blob output.
 //
-// The spectrum blob's layout: fftfeed/spectrum_blob_layout.h.
+// The spectrum blob's layout: formats/spectrum_blob_layout.h.
 //
 // Timing: samples are captured only while the next analysis is of the first
 // input (phase 0); the analysis runs at the end of the processing call after
@@ -25,7 +25,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "fftfeed/spectrum_blob_layout.h"
+#include "formats/spectrum_blob_layout.h"
 #include "mp/dsp_base.h"
 #include "mp/factory.h"
 #include "real_fft.h"

@@ -87,7 +87,8 @@ TEST_F(EditorView, AFrameAllocatesNothing) {
     setBand(0, {eq::Peak, 1000, 1, 6, 1, eq::FirstChannel});
     setBand(1, {eq::LowShelf, 100, 1.5f, 3});
     frame("allocation_opening");
-    testing_support::AllocationCounter counter;
+    // The module's own (C++) allocations: the GL driver mallocs for its own work.
+    testing_support::AllocationCounter counter(host::CountedRoutes::OperatorNew);
     GlRecorder recorder(&counter);
     frame("allocation");
     const auto& calls = recorder.calls();

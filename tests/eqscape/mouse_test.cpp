@@ -242,6 +242,36 @@ TEST_F(Mouse, RangePresetsClampTheGainsAndSamplingReturnsTo1x) {
 
 // ---- Host values that the pointer maths must survive ------------------------------------
 
+// An option pin the host set anywhere, INT_MAX included, moves to its first
+// option when its label is clicked (no arithmetic on the host's number), and
+// from the last option back to the first.
+TEST_F(Mouse, OptionLabelsWrapHostValuesAtTheExtremesToTheFirstOption) {
+    const float m = width / 2.0f;
+    const struct {
+        const char* name;
+        int32_t pin;
+        double x, y;
+        int32_t last;
+        bool inPanel;
+    } labels[] = {
+        {"stereo mode", pins::stereoMode, m + 29, 17, 2, false},
+        {"analyser", pins::analyser, m - 159, 17, 3, false},
+        {"hold", pins::analyserHold, width - 50, 20, 2, false},
+        {"blend", pins::blend, 396, 300, 3, true},
+    };
+    for (const auto& label : labels) {
+        if (label.inPanel) openPanel();
+        for (const int32_t value : {INT32_MAX, INT32_MIN, -1, label.last + 1, label.last, label.last - 1}) {
+            SCOPED_TRACE(std::string(label.name) + " at " + std::to_string(value));
+            set(label.pin, value);
+            gui->clearRecords();
+            click(label.x, label.y);
+            EXPECT_EQ(lastInt(label.pin), value == label.last - 1 ? label.last : 0);
+        }
+    }
+}
+
+
 TEST_F(Mouse, ZeroAndNaNViewValuesWriteNoNaN) {
     setBand(0, {eq::Peak, 1000, 1, 0});
     for (float bad : {0.0f, NAN, INFINITY}) {

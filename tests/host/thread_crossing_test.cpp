@@ -2,6 +2,7 @@
 // through fixed queues, and the DSP side never waits for the GUI side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "host/dsp_instance.h"
@@ -37,7 +38,7 @@ class SplitPatch : public ::testing::Test {
 protected:
     std::unique_ptr<host::DspInstance> dsp = host::DspInstance::create(openDeliverable("cvpitch"), "cvpitch");
     std::unique_ptr<host::GuiInstance> gui = host::GuiInstance::create(openDeliverable("levelmap"), "levelmap");
-    host::ThreadCrossing crossing{4};
+    host::ThreadCrossing crossing{4, host::TakenWrites::EchoedToGui};
     host::Patch patch;
 
     void SetUp() override {
@@ -128,6 +129,46 @@ TEST_F(SplitPatch, HoldsBackGuiWritesUntilThereIsRoomAndKeepsTheirOrder) {
         if (sent.pinIndex == 1) levels.push_back(host::floatOf(sent.bytes));
     EXPECT_EQ(taken, levels) << "every level the GUI wrote reached the DSP side, in order";
     EXPECT_EQ(crossing.audioDrops(), 0u);
+}
+
+// Values of up to 16 bytes take small slots and blobs large ones; they come
+// out in the order they went in, and a value larger than any slot is refused.
+TEST_F(SplitPatch, SmallValuesAndBlobsCrossInTheOrderTheyWereSent) {
+    host::ThreadCrossing::Lanes lanes(32);  // room for 4 blobs
+    const std::vector<size_t> sizes = {4, 100, 4, 17, 16, 2060, 0};
+    for (size_t size : sizes) EXPECT_TRUE(lanes.push(*gui, 0, host::Bytes(size, uint8_t(size)), 0)) << size;
+    EXPECT_FALSE(lanes.push(*gui, 0, host::Bytes(host::ThreadCrossing::maxValueBytes + 1, 0), 0));
+    std::vector<size_t> out;
+    while (lanes.pop([&](const host::ThreadCrossing::Value& v) {
+        out.push_back(v.bytes.size());
+        EXPECT_TRUE(std::all_of(v.bytes.begin(), v.bytes.end(), [&](uint8_t b) { return b == uint8_t(v.bytes.size()); }));
+    })) {
+    }
+    EXPECT_EQ(out, sizes);
+}
+
+// Without a replay to record, the GUI writes the DSP side took are not handed
+// back to the GUI thread.
+TEST_F(SplitPatch, TakenWritesComeBackOnlyWhenEchoed) {
+    host::ThreadCrossing forgetting{4};
+    patch.setCrossing(&forgetting);
+    const auto block = [&] {
+        std::thread audio([&] {
+            forgetting.takeGuiWrites(patch);
+            patch.runBlock(64);
+        });
+        audio.join();
+    };
+    patch.deliver(*gui, 2, host::bytesOf(true));  // the position drives the level, which crosses
+    patch.deliver(*gui, 0, host::bytesOf(12.0f));
+    block();
+    patch.deliver(*gui, 3, host::bytesOf(0.75f));
+    block();
+    int echoed = 0;
+    forgetting.serveGui(patch, [&](const host::ThreadCrossing::Value&) { ++echoed; });
+    EXPECT_EQ(echoed, 0);
+    EXPECT_FALSE(dsp->sentValues().empty()) << "the write reached the DSP side all the same";
+    EXPECT_EQ(forgetting.audioDrops(), 0u);
 }
 
 }  // namespace

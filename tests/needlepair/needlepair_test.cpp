@@ -235,7 +235,8 @@ TEST_F(Needlepair, AFrameAllocatesNothingAndMakesThreeDrawCalls) {
     host::View view(*gui, 200, 400);
     setLevels(*gui, 0.7f, 0.4f);
     view.paint();  // GL builds what it needs for these draws once
-    testing_support::AllocationCounter counter;
+    // The module's own (C++) allocations: the GL driver mallocs for its own work.
+    testing_support::AllocationCounter counter(host::CountedRoutes::OperatorNew);
     GlRecorder recorder(&counter);
     view.paint();
     const auto& calls = recorder.calls();

@@ -1,20 +1,11 @@
-// Counts heap allocations made anywhere in the test process (plug-ins
-// included) while a counter is alive. The test executable replaces the global
-// operator new and delete; plug-ins loaded into it use them too.
+// The tests count allocations with the host's counter (every form of operator
+// new and the C library's allocator), linked into every test executable.
 #pragma once
 
-#include <cstdint>
+#include "host/allocation_counter.h"
 
 namespace testing_support {
 
-class AllocationCounter {
-public:
-    AllocationCounter();
-    ~AllocationCounter();
-    AllocationCounter(const AllocationCounter&) = delete;
-    AllocationCounter& operator=(const AllocationCounter&) = delete;
-
-    int64_t allocations() const;
-};
+using AllocationCounter = host::AllocationCounter;
 
 }  // namespace testing_support

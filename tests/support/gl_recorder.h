@@ -23,9 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
+
 namespace testing_support {
 
-class AllocationCounter;
 
 struct GlCall {
     enum class Kind { Clear, UseProgram, GetUniformLocation, Uniform1f, Uniform1i, VertexPointer, DrawArrays };

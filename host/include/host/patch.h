@@ -122,15 +122,29 @@ private:
         Bytes bytes;
     };
 
+    // Where a value sent by one pin goes: the patch's routing table, built as
+    // connections are made and only read while the patch runs (by the DSP
+    // side for what DSP outputs send and GUI writes it takes in, by the GUI
+    // side for what GUI pins write).
+    struct Route {
+        Endpoint to;
+        size_t slot = 0;  // the DSP target's place in dsps_ (for a DSP target)
+    };
+    using RouteKey = std::pair<const void*, int32_t>;  // the sending node or instance, and its pin
+    static RouteKey keyOf(const Endpoint& from) {
+        return {from.dsp != nullptr ? static_cast<const void*>(from.dsp) : from.gui, from.pin};
+    }
+
     void connect(Endpoint from, Endpoint to);
-    DspSlot& slotOf(DspNode& dsp);
+    size_t slotIndex(DspNode& dsp) const;
+    DspSlot& slotOf(DspNode& dsp) { return dsps_[slotIndex(dsp)]; }
     void carry(const Endpoint& from, int64_t sample, std::span<const uint8_t> bytes);
     void gatherAudio(DspNode& to, int32_t sampleCount);
     // Keeps a node's pending events in time order (equal times in arrival order).
     static void addPending(DspSlot& slot, Pending pending);
 
     std::vector<DspSlot> dsps_;
-    std::vector<Connection> connections_;
+    std::map<RouteKey, std::vector<Route>> routes_;
     std::vector<Connection> audioConnections_;
     std::deque<GuiDelivery> guiQueue_;
     Crossing* crossing_ = nullptr;

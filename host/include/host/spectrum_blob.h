@@ -1,5 +1,5 @@
 // Reading the spectrum blob fftfeed sends; its layout is
-// fftfeed/spectrum_blob_layout.h.
+// formats/spectrum_blob_layout.h.
 #pragma once
 
 #include <cstdint>

@@ -41,6 +41,12 @@ public:
         return true;
     }
 
+    // Consumer: the oldest item, left in the queue; null when it is empty.
+    const Item* front() const {
+        const size_t head = head_.load(std::memory_order_relaxed);
+        return head == tail_.load(std::memory_order_acquire) ? nullptr : &slots_[head];
+    }
+
     size_t capacity() const { return slots_.size() - 1; }
 
 private:

@@ -19,6 +19,10 @@ namespace host {
 
 enum class MouseAction { Down, Move, Up };
 
+// Whether the constructor opens the module's view at once, or leaves that to
+// reopen() (so a caller can see the parent window alone first).
+enum class ViewOpening { Now, Later };
+
 struct Modifiers {
     bool shift = false;
     bool control = false;
@@ -29,9 +33,11 @@ class View {
 public:
     // Makes the parent window, asks the module's IMpGraphicsWinGdi for the
     // size, places the view at (left, top) with the given size and asks for
-    // the child window; then pumps the messages that follow. Throws HostError
+    // the child window (unless `opening` is Later); then pumps the messages
+    // that follow. Throws HostError
     // when the module offers no IMpGraphicsWinGdi.
-    View(GuiInstance& gui, int32_t width, int32_t height, int32_t left = 0, int32_t top = 0);
+    View(GuiInstance& gui, int32_t width, int32_t height, int32_t left = 0, int32_t top = 0,
+         ViewOpening opening = ViewOpening::Now);
     // Closes the view if it is open and destroys the parent window.
     ~View();
     View(const View&) = delete;

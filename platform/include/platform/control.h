@@ -6,8 +6,9 @@
 // Like the rest of the stand-in, everything here runs on the user-interface
 // thread.
 //
-// On Windows itself (platform/src/windows/control.cpp) the services are the
-// system's, and only what can be done to a real system exists: pumping,
+// The stand-in implements it in platform/src/standin/control.cpp. On Windows
+// itself (platform/src/win32/control.cpp) the services are the system's, and
+// only what can be done to a real system exists: pumping,
 // keys and mouse, advanceClock (which waits the time out in real time),
 // lastFrame (what the window last presented), the registry and paths. The clock
 // query, window, swap and live counts, class query, message-box records and

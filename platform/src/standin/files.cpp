@@ -135,30 +135,6 @@ std::string mappedFilePath(const void* base) {
 
 using namespace platform::detail;
 
-namespace platform {
-
-std::wstring windowsPath(const std::string& native) {
-    std::wstring path = wideOfUtf8(native);
-    for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-    if (!native.empty() && native.front() == '/') path.insert(0, L"Z:");
-    return path;
-}
-
-std::string nativePath(const std::wstring& windows) {
-    std::wstring path = windows;
-    if (path.size() >= 2 && path[1] == L':') {
-        if (path[0] != L'Z' && path[0] != L'z') return {};
-        path.erase(0, 2);
-        if (path.empty()) path = L"\\";
-    }
-    for (wchar_t& c : path)
-        if (c == L'\\') c = L'/';
-    return utf8Of(path);
-}
-
-}  // namespace platform
-
 extern "C" {
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {

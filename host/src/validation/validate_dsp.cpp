@@ -155,23 +155,26 @@ void checkDsp(Checks& checks, const std::shared_ptr<Library>& library, const Plu
     const size_t rates = std::min(std::size(sampleRates), size_t(2 + checks.level()));
     const int blocks = 20 * checks.level();
     Run total;
-    checks.run("dsp processing at " + std::to_string(rates) + " sample rates", [&](std::mt19937_64& random) {
+    int64_t blocksRun = 0;
+    checks.run("dsp-rates", [&](std::mt19937_64& random) {
         for (size_t i = 0; i < rates; ++i) {
             Run run{false, blocks, {}, 0};
             DspRun(checks, library, plugin, sampleRates[i]).go(run, random);
             if (!run.fault.empty()) return "at " + std::to_string(int(sampleRates[i])) + " Hz: " + run.fault;
             total.allocatingBlocks += run.allocatingBlocks;
+            blocksRun += run.blocks;
         }
         return std::string();
-    });
-    checks.run("dsp hostile values on every input pin", [&](std::mt19937_64& random) {
+    }, int(rates));
+    checks.run("dsp-hostile", [&](std::mt19937_64& random) {
         Run run{true, 40 * checks.level(), {}, 0};
         DspRun(checks, library, plugin, 44100.0f).go(run, random);
         total.allocatingBlocks += run.allocatingBlocks;
+        blocksRun += run.blocks;
         return run.fault;
     });
-    checks.runAllocationCheck("dsp processBlock allocates nothing", total.allocatingBlocks);
-    checks.run("dsp processBlock keeps inside the block's duration", [&](std::mt19937_64& random) {
+    checks.runAllocationCheck("dsp-allocation", blocksRun, total.allocatingBlocks);
+    checks.run("dsp-timing", [&](std::mt19937_64& random) {
         return DspRun(checks, library, plugin, timedRate).time(9 + 2 * checks.level(), random);
     });
 }

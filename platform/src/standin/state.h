@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/control.h"
@@ -76,6 +77,26 @@ inline HWND handleOf(const Window& window) { return reinterpret_cast<HWND>(windo
 
 // Whether an injected failure of this kind is armed; disarms it.
 bool takeFailure(Failure failure);
+
+// The key of a window class in the class table (its name folded, with the
+// instance).
+std::wstring classKey(LPCWSTR name, HINSTANCE instance);
+// A window's top-left corner in its top-level window's client coordinates.
+POINT originOf(const Window& window);
+// The deepest visible child of `window` under `point` (in `window`'s
+// coordinates), or `window` itself.
+const Window* windowUnder(const Window& window, POINT point);
+MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The registry (registry.cpp): names compared folded to lower case, a path's
+// parts, the two roots, and keys found or made along a path.
+std::wstring folded(std::wstring_view name);
+std::vector<std::wstring> keyParts(std::wstring_view path);
+bool isRoot(HKEY key);
+RegistryKey& rootKey(HKEY root);
+RegistryKey& createdKey(RegistryKey& from, std::wstring_view path);
+RegistryKey* existingKey(HKEY root, std::wstring_view path);
+void setValue(RegistryKey& key, const std::wstring& name, const std::wstring& data);
 
 // How many GL rendering contexts exist now.
 int liveContextCount();

@@ -34,7 +34,7 @@ int sideOf(int32_t from, int32_t to) {
 
 }  // namespace
 
-View::View(GuiInstance& gui, int32_t width, int32_t height, int32_t left, int32_t top) {
+View::View(GuiInstance& gui, int32_t width, int32_t height, int32_t left, int32_t top, ViewOpening opening) {
     void* graphics = nullptr;
     if (gui.userInterface()->queryInterface(&mp::MP_IID_GRAPHICS_WIN_GDI, &graphics) != mp::MP_OK ||
         graphics == nullptr)
@@ -50,7 +50,7 @@ View::View(GuiInstance& gui, int32_t width, int32_t height, int32_t left, int32_
     }
     graphics_->proposeSize(width, height, &accepted_);
     rect_ = mp::MpRect{top, top + height, left, left + width};
-    openChild();
+    if (opening == ViewOpening::Now) openChild();
 }
 
 View::~View() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "fftfeed/spectrum_blob_layout.h"
+#include "formats/spectrum_blob_layout.h"
 
 namespace host {
 

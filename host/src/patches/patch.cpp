@@ -59,12 +59,12 @@ void Patch::connect(Endpoint from, Endpoint to) {
             carry(Endpoint{nullptr, &gui, value.pinIndex}, position(), value.bytes);
         });
     }
-    connections_.push_back(Connection{from, to});
+    routes_[keyOf(from)].push_back(Route{to, to.dsp != nullptr ? slotIndex(*to.dsp) : 0});
 }
 
-Patch::DspSlot& Patch::slotOf(DspNode& dsp) {
-    for (DspSlot& slot : dsps_)
-        if (slot.dsp == &dsp) return slot;
+size_t Patch::slotIndex(DspNode& dsp) const {
+    for (size_t i = 0; i < dsps_.size(); ++i)
+        if (dsps_[i].dsp == &dsp) return i;
     throw HostError("the module is not in the patch (addDsp it first)");
 }
 
@@ -110,27 +110,31 @@ void Patch::gatherAudio(DspNode& to, int32_t sampleCount) {
 }
 
 void Patch::carry(const Endpoint& from, int64_t sample, std::span<const uint8_t> bytes) {
+    const auto routes = routes_.find(keyOf(from));
+    if (routes == routes_.end()) return;
     bool crossed = false;  // a GUI write crosses once, however many DSP inputs it feeds
-    for (const Connection& c : connections_) {
-        if (c.from.dsp != from.dsp || c.from.gui != from.gui || c.from.pin != from.pin) continue;
-        if (c.to.dsp != nullptr && crossing_ != nullptr && from.gui != nullptr) {
+    for (const Route& route : routes->second) {
+        const Endpoint& to = route.to;
+        if (to.dsp != nullptr && crossing_ != nullptr && from.gui != nullptr) {
             if (!crossed) crossing_->fromGui(*from.gui, from.pin, bytes);
             crossed = true;
-        } else if (c.to.dsp != nullptr) {
+        } else if (to.dsp != nullptr) {
             // A module that already ran this block takes it at the start of its next one.
-            addPending(slotOf(*c.to.dsp), Pending{sample, EventKind::Value, c.to.pin, PendingBytes(bytes)});
+            addPending(dsps_[route.slot], Pending{sample, EventKind::Value, to.pin, PendingBytes(bytes)});
         } else if (crossing_ != nullptr && from.dsp != nullptr) {
-            crossing_->toGui(*c.to.gui, c.to.pin, bytes);
+            crossing_->toGui(*to.gui, to.pin, bytes);
         } else {
-            guiQueue_.push_back(GuiDelivery{c.to.gui, c.to.pin, Bytes(bytes.begin(), bytes.end())});
+            guiQueue_.push_back(GuiDelivery{to.gui, to.pin, Bytes(bytes.begin(), bytes.end())});
         }
     }
 }
 
 void Patch::takeFromGui(GuiInstance& gui, int32_t pinIndex, std::span<const uint8_t> bytes) {
-    for (const Connection& c : connections_)
-        if (c.from.gui == &gui && c.from.pin == pinIndex && c.to.dsp != nullptr)
-            addPending(slotOf(*c.to.dsp), Pending{position(), EventKind::Value, c.to.pin, PendingBytes(bytes)});
+    const auto routes = routes_.find(keyOf(Endpoint{nullptr, &gui, pinIndex}));
+    if (routes == routes_.end()) return;
+    for (const Route& route : routes->second)
+        if (route.to.dsp != nullptr)
+            addPending(dsps_[route.slot], Pending{position(), EventKind::Value, route.to.pin, PendingBytes(bytes)});
 }
 
 void Patch::runBlock(int32_t sampleCount) {

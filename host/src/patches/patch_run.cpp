@@ -7,9 +7,8 @@
 #include <map>
 #include <optional>
 
-#include "host/blocks/equaliser.h"
+#include "host/blocks/builtin_registry.h"
 #include "host/blocks/file_player.h"
-#include "host/blocks/level_follower.h"
 #include "host/blocks/sound_file_writer.h"
 #include "host/dsp_instance.h"
 #include "host/gui_instance.h"
@@ -90,19 +89,18 @@ struct PatchRun::State {
         Block& block = blocks[entry.name];
         block.entry = &entry;
         const auto rate = float(file.sampleRate);
-        if (entry.builtin == "player") {
-            const bool generated = entry.file == "silence" || entry.file.starts_with("sine:");
-            AudioSource source = openSource(generated ? entry.file : relative(entry.file).string(), entry.line);
-            if (source.fileRate() > 0.0f && source.fileRate() != rate) {
-                warnings.push_back(entry.file + ": converted from " + std::to_string(int64_t(source.fileRate())) +
-                                   " Hz to the patch's " + std::to_string(int64_t(rate)) + " Hz");
-                source.convertTo(rate);
+        if (const BuiltinKind* kind = findBuiltin(entry.builtin)) {
+            std::optional<AudioSource> sound;
+            if (kind->takesFile) {
+                const bool generated = entry.file == "silence" || entry.file.starts_with("sine:");
+                sound = openSource(generated ? entry.file : relative(entry.file).string(), entry.line);
+                if (sound->fileRate() > 0.0f && sound->fileRate() != rate) {
+                    warnings.push_back(entry.file + ": converted from " + std::to_string(int64_t(sound->fileRate())) +
+                                       " Hz to the patch's " + std::to_string(int64_t(rate)) + " Hz");
+                    sound->convertTo(rate);
+                }
             }
-            block.dsp = std::make_unique<FilePlayer>(std::move(source), rate, file.blockSize);
-        } else if (entry.builtin == "equaliser") {
-            block.dsp = std::make_unique<Equaliser>(rate, file.blockSize);
-        } else if (entry.builtin == "follower") {
-            block.dsp = std::make_unique<LevelFollower>(rate, file.blockSize);
+            block.dsp = kind->make(sound, rate, file.blockSize);
         } else {
             const bool named = entry.library.find('/') == std::string::npos;
             const std::filesystem::path path =

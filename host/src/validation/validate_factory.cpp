@@ -118,14 +118,14 @@ std::string countsReferences(const std::shared_ptr<Library>& library, int repeat
 bool checkFactory(Checks& checks, const std::shared_ptr<Library>& library) {
     mp::IMpFactory* factory = library->factory();
     std::string fault = factory == nullptr ? "no factory" : isTheFactory(factory);
-    checks.run("factory answers its interfaces", [&](auto&) {
+    checks.run("factory-interfaces", [&](auto&) {
         return fault.empty() ? interfaceAnswers(factory) : fault;
     });
     if (!fault.empty()) return false;
-    checks.run("describeSdk into short buffers", [&](auto&) { return describesIntoShortBuffers(factory); });
-    checks.run("every described kind is created", [&](auto&) { return createsWhatIsDescribed(library); });
-    checks.run("other ids and kinds are refused", [&](auto&) { return refusesOthers(*library); });
-    checks.run("reference counts", [&](auto&) { return countsReferences(library, 5 * checks.level()); });
+    checks.run("describe-sdk", [&](auto&) { return describesIntoShortBuffers(factory); });
+    checks.run("creates-described", [&](auto&) { return createsWhatIsDescribed(library); });
+    checks.run("refuses-others", [&](auto&) { return refusesOthers(*library); });
+    checks.run("reference-counts", [&](auto&) { return countsReferences(library, 5 * checks.level()); });
     return true;
 }
 

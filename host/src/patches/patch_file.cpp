@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/blocks/builtin_registry.h"
+
 namespace host {
 
 namespace {
@@ -216,12 +218,13 @@ private:
                 fail(here, "block \"" + name + "\" needs either \"builtin\" or \"library\" and \"plugin\"");
             if (block.contains("builtin")) {
                 entry.builtin = string(here + "/builtin", block["builtin"]);
-                if (entry.builtin != "player" && entry.builtin != "equaliser" && entry.builtin != "follower")
+                const BuiltinKind* kind = findBuiltin(entry.builtin);
+                if (kind == nullptr)
                     fail(here + "/builtin",
-                         "unknown built-in block \"" + entry.builtin + "\" (player, equaliser, follower)");
-                if ((entry.builtin == "player") != block.contains("file"))
-                    fail(here,
-                         entry.builtin == "player" ? "a player needs a \"file\"" : "only a player takes a \"file\"");
+                         "unknown built-in block \"" + entry.builtin + "\" (" + builtinNames() + ")");
+                if (kind->takesFile != block.contains("file"))
+                    fail(here, kind->takesFile ? "a " + entry.builtin + " needs a \"file\""
+                                               : "only a player takes a \"file\"");
                 if (block.contains("file")) entry.file = string(here + "/file", block["file"]);
             } else {
                 entry.library = string(here + "/library", block["library"]);

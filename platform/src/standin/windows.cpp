@@ -9,9 +9,12 @@
 
 namespace platform::detail {
 
+// Never destroyed: like the system, the stand-in outlives every library, whose
+// static destructors may still call it (unregistering a window class) when a
+// process exits with the library loaded.
 State& state() {
-    static State instance;
-    return instance;
+    static State* const instance = new State;
+    return *instance;
 }
 
 Window* findWindow(HWND handle) {
@@ -22,23 +25,12 @@ Window* findWindow(HWND handle) {
 
 bool takeFailure(Failure failure) { return state().failures.erase(failure) != 0; }
 
-namespace {
-
 std::wstring classKey(LPCWSTR name, HINSTANCE instance) {
     std::wstring key;
     for (const WCHAR* c = name; *c != 0; ++c) key += static_cast<WCHAR>(std::towlower(static_cast<wint_t>(*c)));
     key += L'|';
     key += std::to_wstring(reinterpret_cast<std::uintptr_t>(instance));
     return key;
-}
-
-// Windows finds a class by name among those of the given instance, then among
-// those registered without one; so does the stand-in.
-const WNDCLASSEXW* findClass(LPCWSTR name, HINSTANCE instance) {
-    auto& classes = state().classes;
-    if (auto found = classes.find(classKey(name, instance)); found != classes.end()) return &found->second;
-    if (auto found = classes.find(classKey(name, nullptr)); found != classes.end()) return &found->second;
-    return nullptr;
 }
 
 POINT originOf(const Window& window) {
@@ -62,15 +54,30 @@ const Window* windowUnder(const Window& window, POINT point) {
     return &window;
 }
 
+MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return MSG{window, message, wParam, lParam, static_cast<DWORD>(state().clock), POINT{0, 0}};
+}
+
+namespace {
+
+
+// Windows finds a class by name among those of the given instance, then among
+// those registered without one; so does the stand-in.
+const WNDCLASSEXW* findClass(LPCWSTR name, HINSTANCE instance) {
+    auto& classes = state().classes;
+    if (auto found = classes.find(classKey(name, instance)); found != classes.end()) return &found->second;
+    if (auto found = classes.find(classKey(name, nullptr)); found != classes.end()) return &found->second;
+    return nullptr;
+}
+
+
+
 bool matches(const MSG& message, HWND window, UINT first, UINT last) {
     if (window != nullptr && message.hwnd != window) return false;
     if (first == 0 && last == 0) return true;
     return message.message >= first && message.message <= last;
 }
 
-MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return MSG{window, message, wParam, lParam, static_cast<DWORD>(state().clock), POINT{0, 0}};
-}
 
 void destroyTree(std::uintptr_t id) {
     Window* window = findWindow(reinterpret_cast<HWND>(id));
@@ -455,104 +462,3 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
 }
 
 }  // extern "C"
-
-namespace platform {
-
-void advanceClock(std::uint32_t milliseconds) {
-    auto& s = state();
-    s.clock += milliseconds;
-    for (auto& [id, window] : s.windows) {
-        for (auto& [timerId, timer] : window->timers) {
-            if (timer.due > s.clock) continue;
-            while (timer.due <= s.clock) timer.due += timer.period;
-            if (!timer.pending) {
-                timer.pending = true;
-                s.queue.push_back(makeMessage(handleOf(*window), WM_TIMER, timerId, 0));
-            }
-        }
-    }
-}
-
-std::uint32_t clockMilliseconds() { return static_cast<std::uint32_t>(state().clock); }
-
-void setKeyDown(int key, bool down) {
-    // The generic keys stand for their left-hand key.
-    switch (key) {
-    case VK_SHIFT: key = VK_LSHIFT; break;
-    case VK_CONTROL: key = VK_LCONTROL; break;
-    case VK_MENU: key = VK_LMENU; break;
-    default: break;
-    }
-    if (down) state().keysDown.insert(key);
-    else state().keysDown.erase(key);
-}
-
-void releaseAllKeys() { state().keysDown.clear(); }
-
-int pumpMessages(int limit) {
-    int dispatched = 0;
-    MSG message;
-    while (dispatched < limit && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
-        DispatchMessageW(&message);
-        ++dispatched;
-    }
-    return dispatched;
-}
-
-HWND postMouseMessage(HWND top, UINT message, POINT point, WPARAM keyFlags) {
-    const Window* topWindow = findWindow(top);
-    if (topWindow == nullptr) return nullptr;
-    const Window* target = findWindow(GetCapture());
-    if (target == nullptr) target = windowUnder(*topWindow, point);
-    const POINT topOrigin = originOf(*topWindow);
-    const POINT targetOrigin = originOf(*target);
-    const LONG x = point.x + topOrigin.x - targetOrigin.x;
-    const LONG y = point.y + topOrigin.y - targetOrigin.y;
-    const HWND handle = handleOf(*target);
-    PostMessageW(handle, message, keyFlags, MAKELPARAM(static_cast<WORD>(x & 0xFFFF), static_cast<WORD>(y & 0xFFFF)));
-    return handle;
-}
-
-std::uint64_t windowsCreated() { return state().windowsCreated; }
-int liveWindowCount() { return static_cast<int>(state().windows.size()); }
-
-LiveCounts liveCounts() {
-    const State& s = state();
-    int timers = 0;
-    for (const auto& [id, window] : s.windows) timers += static_cast<int>(window->timers.size());
-    return LiveCounts{static_cast<int>(s.windows.size()), liveContextCount(), static_cast<int>(s.classes.size()),
-                      timers};
-}
-
-bool isClassRegistered(const std::wstring& className) {
-    const std::wstring prefix = classKey(className.c_str(), nullptr).substr(0, className.size() + 1);
-    for (const auto& [key, windowClass] : state().classes)
-        if (key.starts_with(prefix)) return true;
-    return false;
-}
-
-Frame::Pixel Frame::at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return Pixel{0, 0, 0, 0};
-    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
-    return Pixel{p[0], p[1], p[2], p[3]};
-}
-
-std::optional<Frame> lastFrame(HWND handle) {
-    const Window* window = findWindow(handle);
-    if (window == nullptr || window->framesSwapped == 0) return std::nullopt;
-    return window->frame;
-}
-
-std::uint64_t framesSwapped(HWND handle) {
-    const Window* window = findWindow(handle);
-    return window != nullptr ? window->framesSwapped : 0;
-}
-
-const std::vector<MessageBoxRecord>& messageBoxes() { return state().messageBoxes; }
-void clearMessageBoxes() { state().messageBoxes.clear(); }
-
-void failNext(Failure failure) { state().failures.insert(failure); }
-void clearFailures() { state().failures.clear(); }
-
-}  // namespace platform

@@ -138,22 +138,25 @@ std::string guiReadsAndWrites(const std::shared_ptr<Library>& library, int round
 }  // namespace
 
 void checkV2(Checks& checks, const std::shared_ptr<Library>& library) {
-    checks.run("v2 module properties", [&](auto&) { return properties(*library); });
-    checks.run("v2 declared pins against the description", [&](auto&) { return declaredPinsMatch(library); });
+    checks.run("v2-properties", [&](auto&) { return properties(*library); });
+    checks.run("v2-pins", [&](auto&) { return declaredPinsMatch(library); });
     const size_t rates = std::min(std::size(sampleRates), size_t(2 + checks.level()));
     int64_t allocatingBlocks = 0;
-    checks.run("v2 processing at " + std::to_string(rates) + " sample rates", [&](std::mt19937_64& random) {
-        for (size_t i = 0; i < rates; ++i)
+    int64_t blocksRun = 0;
+    checks.run("v2-rates", [&](std::mt19937_64& random) {
+        for (size_t i = 0; i < rates; ++i) {
             if (auto fault = processes(checks, library, sampleRates[i], 20 * checks.level(), random, allocatingBlocks);
                 !fault.empty())
                 return fault;
+            blocksRun += 20 * checks.level();
+        }
         return std::string();
-    });
-    checks.runAllocationCheck("v2 processing allocates nothing", allocatingBlocks);
-    checks.run("v2 processing keeps inside the block's duration",
+    }, int(rates));
+    checks.runAllocationCheck("v2-allocation", blocksRun, allocatingBlocks);
+    checks.run("v2-timing",
                [&](auto&) { return processingTimeV2(library, 9 + 2 * checks.level()); });
     if (V2GuiInstance::makesGuiObject(library))
-        checks.run("v2 gui reads and writes through the callback", [&](std::mt19937_64& random) {
+        checks.run("v2-gui-writes", [&](std::mt19937_64& random) {
             return guiReadsAndWrites(library, 5 * checks.level(), random);
         });
     checkV2Opcodes(checks, library);

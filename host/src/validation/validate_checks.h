@@ -24,26 +24,31 @@ namespace host::validate {
 
 class Checks {
 public:
-    Checks(const ValidateOptions& options, std::vector<CheckResult>& results, std::string prefix)
-        : options_(options), results_(results), prefix_(std::move(prefix)) {}
+    Checks(const ValidateOptions& options, ResultSink& sink, std::string prefix)
+        : options_(options), sink_(sink), prefix_(std::move(prefix)) {}
 
     int level() const { return options_.level; }
-    // Runs one check: `body` returns an empty text when it passes, else the
-    // reason it fails. An exception it throws fails the check with its message.
-    void run(const std::string& name, const std::function<std::string(std::mt19937_64& random)>& body);
-
-    // Records a check that cannot run here, with the reason.
-    void skip(const std::string& name, std::string reason);
+    // Runs the check of row `id` when the run selects it (its level, --only)
+    // and has what it needs (else it is skipped with the reason): `body`
+    // returns an empty text when it passes, else the reason it fails. An
+    // exception it throws fails the check with its message. `count` replaces
+    // the word "N" of the row's title.
+    void run(const std::string& id, const std::function<std::string(std::mt19937_64& random)>& body,
+             int count = -1);
+    // Whether the check of row `id` would run its body in this run.
+    bool selected(const std::string& id) const;
 
     // The process's allocations so far (0 when they are not counted).
     int64_t allocations() const { return options_.allocations ? options_.allocations() : 0; }
-    // The check that the audio path allocated in none of the blocks run
-    // (skipped when allocations are not counted).
-    void runAllocationCheck(const std::string& name, int64_t allocatingBlocks);
+    // The check that the audio path allocated in none of the `blocksRun`
+    // blocks run (skipped when no block ran, or allocations are not counted).
+    void runAllocationCheck(const std::string& id, int64_t blocksRun, int64_t allocatingBlocks);
 
 private:
+    void report(const CheckRow& row, std::string name, ResultState state, std::string reason);
+
     const ValidateOptions& options_;
-    std::vector<CheckResult>& results_;
+    ResultSink& sink_;
     std::string prefix_;
 };
 

@@ -96,15 +96,20 @@ std::string leftBehind(const platform::LiveCounts& before, const platform::LiveC
     return text;
 }
 
-// Opens, paints and closes the view `repeats` times, then lets the objects go:
-// every open shows a frame, and nothing the view made is left behind (a
-// window class the library registers at its first view may stay while the
-// library is loaded).
+// Opens, paints and closes the view `repeats` times in one parent window of
+// the host: every open shows a frame, and once the view is closed nothing it
+// made is left, counted while the host's parent window still stands (so a
+// window the view leaves inside it counts); then, once the objects are gone,
+// nothing at all. A window class the library registers at its first view may
+// stay while the library is loaded.
 std::string viewsOpenAndClose(const std::shared_ptr<Library>& library, const PluginDescription& plugin, int repeats,
                               std::mt19937_64& random) {
     const platform::LiveCounts before = *systemCounts();
     platform::LiveCounts allowed = before;
     std::string fault;
+    const auto note = [&](const std::string& what) {
+        if (fault.empty()) fault = what;
+    };
     {
         auto gui = GuiInstance::create(library, plugin.id);
         std::unique_ptr<DspInstance> dsp;
@@ -113,21 +118,28 @@ std::string viewsOpenAndClose(const std::shared_ptr<Library>& library, const Plu
             dsp->activate();
         }
         EventList events;
-        View view(*gui, plugin.gui->view->width, plugin.gui->view->height);
+        View view(*gui, plugin.gui->view->width, plugin.gui->view->height, 0, 0, ViewOpening::Later);
+        platform::LiveCounts withParent = *systemCounts();
         for (int i = 0; i < repeats; ++i) {
-            if (i > 0) view.reopen();
+            view.reopen();
             for (const PinDescription& pin : plugin.gui->pins)
                 if (random() % 2 == 0) gui->deliver(pin.index, randomValue(pin.type, false, random));
             if (dsp) dsp->runBlock(64, events), dsp->clearRecords();
             view.advance(40);
             view.paint();
-            if (!view.frame() && fault.empty()) fault = "the view shows no frame after painting";
+            if (!view.frame()) note("the view shows no frame after painting");
             view.close();
-            if (i == 0) allowed.windowClasses = std::max(before.windowClasses, systemCounts()->windowClasses);
+            if (i == 0) {
+                withParent.windowClasses = std::max(withParent.windowClasses, systemCounts()->windowClasses);
+                allowed.windowClasses = withParent.windowClasses;
+            }
         }
+        if (const std::string left = leftBehind(withParent, *systemCounts()); !left.empty())
+            fault = "left behind once the view is closed (the host's window still open): " + left +
+                    (fault.empty() ? "" : "; " + fault);
     }
     if (const std::string left = leftBehind(allowed, *systemCounts()); !left.empty())
-        fault = "left behind once the view and the module are gone: " + left + (fault.empty() ? "" : "; " + fault);
+        note("left behind once the view and the module are gone: " + left);
     return fault;
 }
 
@@ -139,32 +151,23 @@ std::string noMessageBox(const std::vector<std::string>& captions) {
 }  // namespace
 
 void checkGui(Checks& checks, const std::shared_ptr<Library>& library, const PluginDescription& plugin) {
-    const bool recorded = systemCounts().has_value();
-    constexpr const char* unrecorded = "needs the stand-in's records of windows, contexts, classes, timers and "
-                                       "message boxes, which this system does not keep";
-    takeMessageBoxes();  // what came before is not this half's
-    checks.run("gui values and notices on every pin", [&](std::mt19937_64& random) {
+    if (systemCounts()) takeMessageBoxes();  // what came before is not this half's
+    checks.run("gui-values", [&](std::mt19937_64& random) {
         auto gui = GuiInstance::create(library, plugin.id);
         if (auto fault = refusesUndescribedPins(*gui); !fault.empty()) return fault;
         return exercisePins(*gui, false, 5 * checks.level(), random);
     });
-    if (plugin.gui->view && recorded)
-        checks.run("gui view opened, painted and closed", [&](std::mt19937_64& random) {
+    if (plugin.gui->view)
+        checks.run("gui-view", [&](std::mt19937_64& random) {
             return viewsOpenAndClose(library, plugin, 2 + checks.level(), random);
         });
-    else if (plugin.gui->view)
-        checks.skip("gui view opened, painted and closed", unrecorded);
-    if (recorded)
-        checks.run("gui shows no message box in normal operation",
-                   [&](auto&) { return noMessageBox(*takeMessageBoxes()); });
-    else
-        checks.skip("gui shows no message box in normal operation", unrecorded);
+    checks.run("gui-message-box", [&](auto&) { return noMessageBox(*takeMessageBoxes()); });
     // A hostile value may well be answered with a message box.
-    checks.run("gui hostile values on every pin", [&](std::mt19937_64& random) {
+    checks.run("gui-hostile", [&](std::mt19937_64& random) {
         auto gui = GuiInstance::create(library, plugin.id);
         return exercisePins(*gui, true, 5 * checks.level(), random);
     });
-    takeMessageBoxes();
+    if (systemCounts()) takeMessageBoxes();
 }
 
 }  // namespace host::validate

@@ -10,8 +10,8 @@
 #include "state.h"
 
 namespace platform::detail {
-namespace {
 
+// What the host's control interface uses too (state.h).
 std::wstring folded(std::wstring_view name) {
     std::wstring out;
     for (wchar_t c : name) out += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
@@ -80,6 +80,8 @@ RegistryKey* existingKey(HKEY root, std::wstring_view path) {
     }
     return current;
 }
+
+namespace {
 
 RegistryKey* openedKey(HKEY key) {
     if (isRoot(key)) return &rootKey(key);
@@ -173,34 +175,3 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueName
 }
 
 }  // extern "C"
-
-namespace platform {
-
-void setRegistryString(HKEY root, const std::wstring& keyPath, const std::wstring& name, const std::wstring& data) {
-    if (!isRoot(root)) return;
-    setValue(createdKey(rootKey(root), keyPath), name, data);
-}
-
-void deleteRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& name) {
-    if (!isRoot(root)) return;
-    RegistryKey* key = existingKey(root, keyPath);
-    if (key == nullptr) return;
-    std::erase_if(key->values, [&](const auto& value) { return folded(value.first) == folded(name); });
-}
-
-void deleteRegistryKey(HKEY root, const std::wstring& keyPath) {
-    if (!isRoot(root)) return;
-    const std::vector<std::wstring> parts = keyParts(keyPath);
-    if (parts.empty()) return;
-    RegistryKey* current = &rootKey(root);
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        auto found = current->subKeys.find(parts[i]);
-        if (found == current->subKeys.end()) return;
-        current = found->second.get();
-    }
-    // Handles still open on the deleted keys are closed with them.
-    state().openKeys.clear();
-    current->subKeys.erase(parts.back());
-}
-
-}  // namespace platform

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <stdexcept>
 
 #include "host/error.h"
 #include "validate_checks.h"
@@ -37,26 +38,62 @@ float hostileFloat(std::mt19937_64& random) {
 
 }  // namespace
 
-void Checks::run(const std::string& name, const std::function<std::string(std::mt19937_64& random)>& body) {
+namespace {
+
+const CheckRow* findRow(const std::string& id) {
+    for (const CheckRow& row : checkTable())
+        if (row.id == id) return &row;
+    throw std::logic_error("the validator has no check \"" + id + "\"");
+}
+
+std::string titled(const CheckRow& row, int count) {
+    std::string title = row.title;
+    if (count < 0) return title;
+    const size_t word = title.find(" N ");
+    return word == std::string::npos ? title : title.replace(word + 1, 1, std::to_string(count));
+}
+
+}  // namespace
+
+bool Checks::selected(const std::string& id) const {
+    const CheckRow& row = *findRow(id);
+    return options_.level >= row.lowestLevel &&
+           (matchesPattern(options_.only, row.id) || matchesPattern(options_.only, row.family));
+}
+
+void Checks::report(const CheckRow& row, std::string name, ResultState state, std::string reason) {
+    sink_.finished(CheckResult{prefix_ + std::move(name), state, std::move(reason), row.id});
+}
+
+void Checks::run(const std::string& id, const std::function<std::string(std::mt19937_64& random)>& body, int count) {
+    if (!selected(id)) return;
+    const CheckRow& row = *findRow(id);
+    const std::string name = titled(row, count);
+    if ((row.needs & NeedsAllocationCounting) != 0 && !options_.allocations)
+        return report(row, name, ResultState::Skipped, "the process's allocations are not counted");
+    if ((row.needs & NeedsStandInRecords) != 0 && !systemCounts())
+        return report(row, name, ResultState::Skipped,
+                      "needs the stand-in's records of windows, contexts, classes, timers and message boxes, which "
+                      "this system does not keep");
+    sink_.starting(prefix_ + name);
     std::mt19937_64 random(options_.seed ^ nameHash(name));
-    CheckResult result{prefix_ + name, false, {}};
+    std::string reason;
     try {
-        result.reason = body(random);
-        result.passed = result.reason.empty();
+        reason = body(random);
+        if (reason.empty()) return report(row, name, ResultState::Passed, {});
     } catch (const std::exception& e) {
-        result.reason = e.what();
+        return report(row, name, ResultState::Failed, e.what());  // not a measurement: a fault
     }
-    results_.push_back(std::move(result));
+    if (row.kind == CheckKind::Timing && !options_.strict)
+        return report(row, name, ResultState::Warning, reason + " (timing depends on the machine's load; --strict fails it)");
+    report(row, name, ResultState::Failed, std::move(reason));
 }
 
-void Checks::skip(const std::string& name, std::string reason) {
-    results_.push_back(CheckResult{prefix_ + name, false, std::move(reason), true});
-}
-
-void Checks::runAllocationCheck(const std::string& name, int64_t allocatingBlocks) {
-    if (!options_.allocations)
-        return skip(name, "the process's allocations are not counted");
-    run(name, [&](auto&) {
+void Checks::runAllocationCheck(const std::string& id, int64_t blocksRun, int64_t allocatingBlocks) {
+    if (selected(id) && blocksRun == 0 && options_.allocations)
+        return report(*findRow(id), titled(*findRow(id), -1), ResultState::Skipped,
+                      "no block was processed (the processing checks did not run)");
+    run(id, [&](auto&) {
         return allocatingBlocks == 0 ? std::string()
                                      : std::to_string(allocatingBlocks) + " blocks allocated on the audio path";
     });
@@ -107,30 +144,38 @@ bool finiteValue(PinType type, const uint8_t* bytes, size_t size) {
 
 }  // namespace validate
 
-std::vector<CheckResult> validateLibrary(const std::filesystem::path& path, const ValidateOptions& options) {
-    std::vector<CheckResult> results;
+void validateLibrary(const std::filesystem::path& path, const ValidateOptions& options, ResultSink& sink) {
     std::shared_ptr<Library> library;
+    const std::string loads = path.filename().string() + ": loads";
+    sink.starting(loads);
     try {
         library = Library::open(path);
     } catch (const std::exception& e) {
-        results.push_back({path.filename().string() + ": loads", false, e.what()});
-        return results;
+        sink.finished({loads, ResultState::Failed, e.what(), "loads"});
+        return;
     }
     const std::string name = library->description().library;
-    results.push_back({name + ": loads", true, {}});
+    sink.finished({name + ": loads", ResultState::Passed, {}, "loads"});
+    validate::Checks libraryChecks(options, sink, name + ": ");
     if (library->description().generation == 2) {
-        validate::Checks checks(options, results, name + ": ");
-        validate::checkV2(checks, library);
-        return results;
+        validate::checkV2(libraryChecks, library);
+        return;
     }
-    validate::Checks libraryChecks(options, results, name + ": ");
-    if (!validate::checkFactory(libraryChecks, library)) return results;
+    if (!validate::checkFactory(libraryChecks, library)) return;
     for (const PluginDescription& plugin : library->description().plugins) {
-        validate::Checks checks(options, results, name + " " + plugin.id + ": ");
+        validate::Checks checks(options, sink, name + " " + plugin.id + ": ");
         if (plugin.dsp) validate::checkDsp(checks, library, plugin);
         if (plugin.gui) validate::checkGui(checks, library, plugin);
     }
-    return results;
+}
+
+std::vector<CheckResult> validateLibrary(const std::filesystem::path& path, const ValidateOptions& options) {
+    struct Collect final : ResultSink {
+        std::vector<CheckResult> results;
+        void finished(CheckResult result) override { results.push_back(std::move(result)); }
+    } collect;
+    validateLibrary(path, options, collect);
+    return std::move(collect.results);
 }
 
 }  // namespace host

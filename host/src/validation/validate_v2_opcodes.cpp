@@ -121,10 +121,10 @@ std::string audioFinite(V2DspInstance& instance, const std::string& when) {
 }
 
 void checkV2Opcodes(Checks& checks, const std::shared_ptr<Library>& library) {
-    checks.run("v2 every host opcode to the processing object",
+    checks.run("v2-opcodes-dsp",
                [&](std::mt19937_64& random) { return processingOpcodes(library, random); });
     if (V2GuiInstance::makesGuiObject(library))
-        checks.run("v2 every host opcode to the gui object",
+        checks.run("v2-opcodes-gui",
                    [&](std::mt19937_64& random) { return guiOpcodes(library, random); });
 }
 
