@@ -216,9 +216,9 @@ private:
                 fail(here, "block \"" + name + "\" needs either \"builtin\" or \"library\" and \"plugin\"");
             if (block.contains("builtin")) {
                 entry.builtin = string(here + "/builtin", block["builtin"]);
-                if (entry.builtin != "player" && entry.builtin != "equaliser" && entry.builtin != "follower")
-                    fail(here + "/builtin",
-                         "unknown built-in block \"" + entry.builtin + "\" (player, equaliser, follower)");
+                if (entry.builtin != "player" && entry.builtin != "follower")
+                    fail(here + "/builtin", "unknown built-in block \"" + entry.builtin +
+                                                "\" (player, follower; the equaliser is the plug-in eqcore)");
                 if ((entry.builtin == "player") != block.contains("file"))
                     fail(here,
                          entry.builtin == "player" ? "a player needs a \"file\"" : "only a player takes a \"file\"");

@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 
-#include "host/blocks/equaliser.h"
 #include "host/blocks/file_player.h"
 #include "host/blocks/level_follower.h"
 #include "host/blocks/sound_file_writer.h"
@@ -99,8 +98,6 @@ struct PatchRun::State {
                 source.convertTo(rate);
             }
             block.dsp = std::make_unique<FilePlayer>(std::move(source), rate, file.blockSize);
-        } else if (entry.builtin == "equaliser") {
-            block.dsp = std::make_unique<Equaliser>(rate, file.blockSize);
         } else if (entry.builtin == "follower") {
             block.dsp = std::make_unique<LevelFollower>(rate, file.blockSize);
         } else {
