@@ -20,7 +20,7 @@ void Equaliser::applySwitch() {
     mode_ = pendingMode_;
     sampling_ = pendingSampling_;
     chain_.reset(double(sampleRate_) * factor(), mode_);
-    for (auto& oversampler : oversamplers_) oversampler.reset();
+    oversampler_.reset();
     for (int32_t k = 0; k < bandCount; ++k) resettle(k);
 }
 
@@ -73,8 +73,7 @@ void Equaliser::processChunk(const float* inLeft, const float* inRight, float* o
     float* first = work_[0].data();
     float* second = work_[1].data();
     if (sampling_ == Sampling::Quadruple) {
-        oversamplers_[0].up(inLeft, count, first);
-        oversamplers_[1].up(inRight, count, second);
+        oversampler_.up(inLeft, inRight, count, first, second);
     } else {
         std::memcpy(first, inLeft, size_t(count) * sizeof(float));
         std::memcpy(second, inRight, size_t(count) * sizeof(float));
@@ -94,8 +93,7 @@ void Equaliser::processChunk(const float* inLeft, const float* inRight, float* o
             second[i] = m - s;
         }
     if (sampling_ == Sampling::Quadruple) {
-        oversamplers_[0].down(first, count, outLeft);
-        oversamplers_[1].down(second, count, outRight);
+        oversampler_.down(first, second, count, outLeft, outRight);
     } else {
         std::memcpy(outLeft, first, size_t(count) * sizeof(float));
         std::memcpy(outRight, second, size_t(count) * sizeof(float));

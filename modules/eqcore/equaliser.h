@@ -56,7 +56,7 @@ private:
     int32_t fadeLength_ = 240;
     std::array<BandPins, bandCount> pins_{};
     BandChain chain_;
-    std::array<Oversampler4x, 2> oversamplers_{};
+    Oversampler4x oversampler_;
     std::array<std::array<float, chunkCapacity * Oversampler4x::factor>, 2> work_{};
 };
 

@@ -38,38 +38,38 @@ HalfBand<K>::HalfBand() {
 
 template <int32_t K>
 void HalfBand<K>::reset() {
-    upHistory_.fill(0.0);
-    downHistory_.fill(0.0);
+    upHistory_.fill(StereoSample{});
+    downHistory_.fill(StereoSample{});
     upAt_ = downAt_ = 0;
 }
 
 template <int32_t K>
-void HalfBand<K>::up(const float* in, int32_t count, float* out) {
+void HalfBand<K>::up(const StereoSample* in, int32_t count, StereoSample* out) {
     for (int32_t m = 0; m < count; ++m) {
         upHistory_[size_t(upAt_)] = upHistory_[size_t(upAt_ + upLength)] = in[m];
         if (++upAt_ == upLength) upAt_ = 0;
-        const double* x = upHistory_.data() + upAt_;  // x[upLength - 1] newest
+        const StereoSample* x = upHistory_.data() + upAt_;  // x[upLength - 1] newest
         // The sample between x[K] and x[K + 1] (counted from the oldest),
         // then x[K + 1] itself: twice the taps (the zeros between inputs).
-        double between = 0.0;
+        StereoSample between{};
         for (int32_t k = 0; k <= K; ++k) between += taps_[size_t(k)] * (x[K - k] + x[K + 1 + k]);
-        out[2 * m] = float(2.0 * between);
-        out[2 * m + 1] = float(x[K + 1]);
+        out[2 * m] = 2.0 * between;
+        out[2 * m + 1] = x[K + 1];
     }
 }
 
 template <int32_t K>
-void HalfBand<K>::down(const float* in, int32_t count, float* out) {
+void HalfBand<K>::down(const StereoSample* in, int32_t count, StereoSample* out) {
+    constexpr int32_t centre = 2 * K + 1;
     for (int32_t m = 0; m < count; ++m) {
         for (int32_t j = 0; j < 2; ++j) {
             downHistory_[size_t(downAt_)] = downHistory_[size_t(downAt_ + downLength)] = in[2 * m + j];
             if (++downAt_ == downLength) downAt_ = 0;
         }
-        const double* u = downHistory_.data() + downAt_;  // u[downLength - 1] newest
-        const int32_t centre = 2 * K + 1;
-        double sum = 0.5 * u[centre];
+        const StereoSample* u = downHistory_.data() + downAt_;  // u[downLength - 1] newest
+        StereoSample sum = 0.5 * u[centre];
         for (int32_t k = 0; k <= K; ++k) sum += taps_[size_t(k)] * (u[centre - 1 - 2 * k] + u[centre + 1 + 2 * k]);
-        out[m] = float(sum);
+        out[m] = sum;
     }
 }
 
@@ -83,14 +83,24 @@ void Oversampler4x::reset() {
     secondDown_.reset();
 }
 
-void Oversampler4x::up(const float* in, int32_t count, float* out) {
-    firstUp_.up(in, count, middle_.data());
-    secondUp_.up(middle_.data(), 2 * count, out);
+void Oversampler4x::up(const float* left, const float* right, int32_t count, float* first, float* second) {
+    for (int32_t i = 0; i < count; ++i) base_[size_t(i)] = StereoSample{left[i], right[i]};
+    firstUp_.up(base_.data(), count, middle_.data());
+    secondUp_.up(middle_.data(), 2 * count, top_.data());
+    for (int32_t i = 0; i < 4 * count; ++i) {
+        first[i] = float(top_[size_t(i)][0]);
+        second[i] = float(top_[size_t(i)][1]);
+    }
 }
 
-void Oversampler4x::down(const float* in, int32_t count, float* out) {
-    secondDown_.down(in, 2 * count, middle_.data());
-    firstDown_.down(middle_.data(), count, out);
+void Oversampler4x::down(const float* first, const float* second, int32_t count, float* left, float* right) {
+    for (int32_t i = 0; i < 4 * count; ++i) top_[size_t(i)] = StereoSample{first[i], second[i]};
+    secondDown_.down(top_.data(), 2 * count, middle_.data());
+    firstDown_.down(middle_.data(), count, base_.data());
+    for (int32_t i = 0; i < count; ++i) {
+        left[i] = float(base_[size_t(i)][0]);
+        right[i] = float(base_[size_t(i)][1]);
+    }
 }
 
 }  // namespace eqcore
