@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cascade.h"
 #include "portmath/portmath.h"
 
 namespace eqcore {
 namespace {
-
-// One biquad stage over the pair, gathered for the steady run.
-struct Stage {
-    Pair b0, b1, b2, a1, a2;
-    Pair s0, s1;
-};
 
 // Keeps a lane of a state pair only while it is finite and not decayed into
 // the range of denormal numbers.
@@ -84,8 +79,7 @@ void BandChain::run(float* first, float* second, int32_t count) {
     flushStates();
 }
 
-// Every running band as it stands: all stages in cascade, sample by sample,
-// so that the stages' chains of dependent operations overlap.
+// Every running band as it stands: all stages in one cascade.
 void BandChain::runSteady(float* first, float* second, int32_t count) {
     std::array<Stage, size_t(bandCount * maxOrder)> stages;
     int32_t used = 0;
@@ -95,18 +89,7 @@ void BandChain::runSteady(float* first, float* second, int32_t count) {
             stages[size_t(used++)] = Stage{f.b0, f.b1, f.b2, f.a1, f.a2, f.s0[size_t(s)], f.s1[size_t(s)]};
     }
     if (used == 0) return;
-    for (int32_t i = 0; i < count; ++i) {
-        Pair v{first[i], second[i]};
-        for (int32_t k = 0; k < used; ++k) {
-            Stage& st = stages[size_t(k)];
-            const Pair y = st.b0 * v + st.s0;
-            st.s0 = st.b1 * v - st.a1 * y + st.s1;
-            st.s1 = st.b2 * v - st.a2 * y;
-            v = y;
-        }
-        first[i] = float(v[0]);
-        second[i] = float(v[1]);
-    }
+    runCascade(stages.data(), used, first, second, count);
     used = 0;
     for (Band& band : bands_) {
         Filter& f = band.running;

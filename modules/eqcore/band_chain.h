@@ -25,12 +25,10 @@
 #include <cstdint>
 
 #include "band_setting.h"
+#include "cascade.h"
 #include "formats/band_design.h"
 
 namespace eqcore {
-
-// Both channels of the pair side by side in one register pair.
-using Pair = double __attribute__((vector_size(16)));
 
 inline constexpr int32_t bandCount = 10;
 inline constexpr int32_t maxOrder = band_design::orderMax;

@@ -70,9 +70,11 @@ void Equaliser::process(const float* inLeft, const float* inRight, float* outLef
 void Equaliser::processChunk(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                              int32_t count) {
     const int32_t n = count * factor();
-    float* first = work_[0].data();
-    float* second = work_[1].data();
-    if (sampling_ == Sampling::Quadruple) {
+    const bool quadruple = sampling_ == Sampling::Quadruple;
+    // At 1x the bands run in the output buffers themselves.
+    float* first = quadruple ? work_[0].data() : outLeft;
+    float* second = quadruple ? work_[1].data() : outRight;
+    if (quadruple) {
         oversampler_.up(inLeft, inRight, count, first, second);
     } else {
         std::memcpy(first, inLeft, size_t(count) * sizeof(float));
@@ -92,12 +94,7 @@ void Equaliser::processChunk(const float* inLeft, const float* inRight, float* o
             first[i] = m + s;
             second[i] = m - s;
         }
-    if (sampling_ == Sampling::Quadruple) {
-        oversampler_.down(first, second, count, outLeft, outRight);
-    } else {
-        std::memcpy(outLeft, first, size_t(count) * sizeof(float));
-        std::memcpy(outRight, second, size_t(count) * sizeof(float));
-    }
+    if (quadruple) oversampler_.down(first, second, count, outLeft, outRight);
     if (wet_ == 1.0 && wetTarget_ == 1.0) return;
     // The whole equaliser fading: out = in + wet (equalised - in).
     const double reach = double(count) / double(fadeLength_);
