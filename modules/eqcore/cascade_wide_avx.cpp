@@ -32,7 +32,6 @@ Pair highOf(Quad q) { return Pair{q[2], q[3]}; }
 // pairs: the state stays in registers.
 template <int32_t Pairs>
 void runMiddle(StagePair* p, float* first, float* second, int32_t from, int32_t to) {
-    using Mask = long long __attribute__((vector_size(32)));
     // last[j]: pair j's output of the step before; its low half is the carry.
     std::array<Quad, Pairs> s0, s1, last;
     for (int32_t j = 0; j < Pairs; ++j) s0[j] = p[j].s0, s1[j] = p[j].s1, last[j] = joined(p[j].carry, Pair{});
@@ -42,7 +41,7 @@ void runMiddle(StagePair* p, float* first, float* second, int32_t from, int32_t 
         for (int32_t j = 0; j < Pairs; ++j) {
             const StagePair& s = p[j];
             // The high half of the pair before, the low half of this one's last output.
-            const Quad in = __builtin_shuffle(y, last[j], Mask{2, 3, 4, 5});
+            const Quad in = __builtin_shufflevector(y, last[j], 2, 3, 4, 5);
             y = s.b0 * in + s0[j];
             s0[j] = s.b1 * in - s.a1 * y + s1[j];
             s1[j] = s.b2 * in - s.a2 * y;
