@@ -23,8 +23,12 @@ void settle(Pair& s0, Pair& s1) {
 void BandChain::reset(double runRate, StereoMode mode) {
     runRate_ = runRate;
     mode_ = mode;
-    fadeLength_ = std::max(1, int32_t(fadeSeconds * runRate));
-    warmLength_ = int32_t(warmSeconds * runRate);
+    // Any rate, even one no host would give, makes lengths within range.
+    const auto samples = [runRate](double seconds) {
+        return std::isfinite(runRate) && runRate > 0.0 ? int32_t(std::min(seconds * runRate, 1e6)) : 0;
+    };
+    fadeLength_ = std::max(1, samples(fadeSeconds));
+    warmLength_ = samples(warmSeconds);
     bands_ = {};
 }
 

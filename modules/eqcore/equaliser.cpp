@@ -11,7 +11,7 @@ void Equaliser::activate(float sampleRate) {
     usable_ = std::isfinite(sampleRate) && sampleRate > 0.0f;
     rendered_ = false;
     wet_ = wetTarget_ = 1.0;
-    fadeLength_ = usable_ ? std::max(1, int32_t(fadeSeconds * sampleRate)) : 1;
+    fadeLength_ = usable_ ? std::max(1, int32_t(std::min(fadeSeconds * double(sampleRate), 1e6))) : 1;
     applySwitch();
 }
 

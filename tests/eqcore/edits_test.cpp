@@ -175,6 +175,24 @@ TEST(EqcoreEdits, HostileValuesActAsTheNearestSaneOnes) {
     }
 }
 
+// Rates no host should give: one that is not a positive number passes the
+// audio untouched; any other runs bands that stay finite.
+TEST(EqcoreEdits, AnySampleRateIsSafe) {
+    const auto in = noise(256 * 8, 2);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float hostRate : {0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(), inf, 1.0f, 8000.0f, 1e9f}) {
+        SCOPED_TRACE(hostRate);
+        for (const int32_t sampling : {0, 1}) {
+            const auto [left, right] = testing_support::equalise(
+                {{4, 3000.0f, 1.0f, 12.0f, 3}, {1, 20000.0f, 0.1f, 0.0f, 2}}, 2, in, in, hostRate, sampling);
+            for (float s : left) ASSERT_TRUE(std::isfinite(s));
+            if (!(hostRate > 0.0f && hostRate < inf) && sampling == 0) {
+                EXPECT_EQ(left, in);
+            }
+        }
+    }
+}
+
 // A NaN or infinite sample ruins at most the block it arrives in; audio at
 // rest decays to exact zeros (no denormal tail).
 TEST(EqcoreEdits, BrokenAudioDoesNotStickAndTailsEndInZeros) {
