@@ -28,14 +28,6 @@ struct BandSetting {
     Routing routing = Routing::Both;
     int32_t order = 1;
     bool active = false;
-
-    // The discrete choices: a change of these fades the band out and in.
-    bool sameShape(const BandSetting& other) const {
-        return type == other.type && routing == other.routing && order == other.order && active == other.active;
-    }
-    bool sameValues(const BandSetting& other) const {
-        return frequency == other.frequency && bandwidth == other.bandwidth && gain == other.gain;
-    }
 };
 
 // The raw pin values of a band, as delivered.

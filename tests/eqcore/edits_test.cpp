@@ -62,7 +62,7 @@ std::vector<float> runWithChange(const std::vector<float>& in, const std::vector
 // The measure: the 8192 output samples centred on the block of the change,
 // under a Blackman-Harris window; the power of every bin above 5 kHz summed,
 // against the power of the sine's bins (440 Hz +- 6 bins).
-TEST(EqcoreEdits, AJumpingPeakGlidesWithoutClicks) {
+TEST(EqcoreEdits, AJumpingPeakChangesWithoutClicks) {
     constexpr size_t at = 256 * 200, half = 4096;
     const auto in = sine(440.0, 0.5, at + 256 * 100);
     for (const int32_t sampling : {0, 1}) {
