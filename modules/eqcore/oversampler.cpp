@@ -23,14 +23,16 @@ double besselI0(double x) {
 template <int32_t K>
 HalfBand<K>::HalfBand() {
     // h(d) = sin(pi d / 2) / (pi d) times a Kaiser window over the 4K + 3
-    // taps, then scaled so that the taps sum to 1 (0 dB at DC).
+    // taps, then scaled so that the taps sum to 1 (0 dB at DC). Square roots
+    // and the four operations only: the same taps on every build.
     const double half = 2.0 * K + 2.0;
     double sum = 0.0;
     for (int32_t k = 0; k <= K; ++k) {
         const double d = 2.0 * k + 1.0;
         const double r = d / half;
         const double window = besselI0(kaiserBeta * std::sqrt(1.0 - r * r)) / besselI0(kaiserBeta);
-        taps_[size_t(k)] = std::sin(pi * d / 2.0) / (pi * d) * window;
+        const double sine = k % 2 == 0 ? 1.0 : -1.0;  // sin(pi d / 2) for odd d, exactly
+        taps_[size_t(k)] = sine / (pi * d) * window;
         sum += 2.0 * taps_[size_t(k)];
     }
     for (double& tap : taps_) tap *= 0.5 / sum;

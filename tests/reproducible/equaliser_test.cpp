@@ -1,7 +1,7 @@
 // The same audio on every build: eqcore (whose filter design is the
 // editor's) loaded through the host, over exact input signals with every
-// filter type in its ten bands, in each stereo mode, digested sample by
-// sample.
+// filter type in its ten bands, in each stereo mode, at SAMPLING 1x and 4x,
+// digested sample by sample.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,12 +23,13 @@ const testing_support::BandSetting bands[eqpins::bandCount] = {
     {6, 20000.0f, 1.5f, 30.0f, 1, 1},
 };
 
-TEST(SameResults, EqualiserPlaysTheSameSamples) {
+// The digest of every stereo mode's output at SAMPLING 1x (0) or 4x (1).
+uint64_t digestAt(int32_t sampling) {
     reproducible::Digest digest;
     for (const int32_t stereoMode : {0, 1, 2}) {
         auto eq = testing_support::openEqcore(44100.0f, blockSize);
         host::EventList events;
-        events.value(0, eqpins::stereoMode, stereoMode);
+        events.value(0, eqpins::stereoMode, stereoMode).value(0, eqpins::sampling, sampling);
         for (int32_t b = 0; b < eqpins::bandCount; ++b) testing_support::setBand(events, b, bands[b]);
         reproducible::ExactSignals signals;
         for (int block = 0; block < 40; ++block) {
@@ -44,7 +45,13 @@ TEST(SameResults, EqualiserPlaysTheSameSamples) {
             digest.addValues(std::span<const float>(eq->audioBuffer(eqpins::rightOut).data(), blockSize));
         }
     }
-    EXPECT_EQ(digest.value, 0x55f01b0d685e8415u) << "digest 0x" << std::hex << digest.value;
+    return digest.value;
+}
+
+TEST(SameResults, EqualiserPlaysTheSameSamples) {
+    const uint64_t single = digestAt(0), quadruple = digestAt(1);
+    EXPECT_EQ(single, 0x55f01b0d685e8415u) << "digest 0x" << std::hex << single;
+    EXPECT_EQ(quadruple, 0x91c16ede4a81fe71u) << "digest 0x" << std::hex << quadruple;
 }
 
 }  // namespace
