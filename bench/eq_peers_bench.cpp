@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "eqcore_pins.h"
 #include "host/dsp_instance.h"
 #include "host/library.h"
 
@@ -52,24 +53,24 @@ void Eqcore(benchmark::State& state, int32_t sampling) {
                                         options);
     eq->activate();
     host::EventList setup, none;
-    setup.value(0, 75, sampling);  // sampling
-    for (int32_t band = 0; band < 10; ++band) {
-        const int32_t first = 5 + 7 * band;
-        setup.value(0, first + 0, float(bandHertz[band]))
-            .value(0, first + 1, 1.0f)
-            .value(0, first + 2, gainDb)
-            .value(0, first + 3, 4)  // PEAK
-            .value(0, first + 4, 3)
-            .value(0, first + 5, 1)
-            .value(0, first + 6, 1);
+    namespace pins = eqcore::pins;
+    setup.value(0, pins::sampling, sampling);
+    for (int32_t band = 0; band < pins::bandCount; ++band) {
+        setup.value(0, pins::band(band, pins::frequency), float(bandHertz[band]))
+            .value(0, pins::band(band, pins::bandwidth), 1.0f)
+            .value(0, pins::band(band, pins::gain), gainDb)
+            .value(0, pins::band(band, pins::type), 4)  // PEAK
+            .value(0, pins::band(band, pins::routing), 3)
+            .value(0, pins::band(band, pins::order), 1)
+            .value(0, pins::band(band, pins::active), 1);
     }
     const auto left = noise(1), right = noise(2);
-    std::copy(left.begin(), left.end(), eq->audioBuffer(0).begin());
-    std::copy(right.begin(), right.end(), eq->audioBuffer(1).begin());
+    std::copy(left.begin(), left.end(), eq->audioBuffer(pins::leftIn).begin());
+    std::copy(right.begin(), right.end(), eq->audioBuffer(pins::rightIn).begin());
     eq->processBlock(blockSize, setup);
     for (auto _ : state) {
         eq->processBlock(blockSize, none);
-        benchmark::DoNotOptimize(eq->audioBuffer(2).data());
+        benchmark::DoNotOptimize(eq->audioBuffer(pins::leftOut).data());
     }
     state.counters["ns_per_frame"] = benchmark::Counter(double(state.iterations()) * blockSize,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -12,8 +12,8 @@
 // is off is a plain wire in this. Every filter heard is one the editor draws,
 // each running as a fixed filter: a biquad whose coefficients move while it
 // runs makes its own clicks and zipper noise (measured: interpolating the
-// parameters over 10 ms left artefacts 56 dB below a sine, this 80 dB and
-// more). A change that arrives during a fade waits for the fade to end and
+// parameters over 10 ms left artefacts 56 dB below a sine, this more than
+// 120 dB). A change that arrives during a fade waits for the fade to end and
 // then fades in the latest setting, so a dragged node follows 15 to 30 ms
 // behind.
 // A setting given before any audio has run takes effect at once.
