@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::array<const char*, 3> modules = {"fftfeed", "cvpitch", "levelmap"};
+constexpr std::array<const char*, 4> modules = {"fftfeed", "cvpitch", "levelmap", "eqcore"};
 constexpr std::array sampleRates = {44100.0f, 48000.0f, 22050.0f, 96000.0f, 192000.0f, 1.0f, 8000.0f, 11025.5f};
 constexpr std::array samples = {0.0f, 1.0f, -1.0f, 0.5f, 1e30f, -1e-40f,
                                 std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};

@@ -27,6 +27,9 @@ packages=(
   debootstrap qemu-system-x86
   # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
   clang libclang-rt-14-dev
+  # bench/eq_peers_bench: Debian's LV2 equalisers beside eqcore, loaded through
+  # lilv (optional at configure time); lv2ls finds their URIs; sox checks files.
+  liblilv-dev lilv-utils lv2-dev lsp-plugins-lv2 x42-plugins calf-plugins sox
 )
 
 run_as_root() {

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "host/blocks/equaliser.h"
 #include "host/blocks/file_player.h"
 #include "host/blocks/level_follower.h"
 
@@ -20,7 +19,6 @@ std::unique_ptr<BuiltinBlock> makePlayer(std::optional<AudioSource>& sound, floa
 
 constexpr std::array kinds = {
     BuiltinKind{"player", true, &makePlayer},
-    BuiltinKind{"equaliser", false, &makeBlock<Equaliser>},
     BuiltinKind{"follower", false, &makeBlock<LevelFollower>},
 };
 

@@ -14,7 +14,7 @@ const char* const runHelp =
     "usage: suitehost run PATCH [options]\n"
     "\n"
     "Builds the patch the file describes (blocks of the suite's plug-ins and of the\n"
-    "host's own: player, equaliser, follower; their pin values, connections,\n"
+    "host's own: player, follower; their pin values, connections,\n"
     "scheduled values and captures) and runs it: the DSP halves block by block in\n"
     "an order that respects the connections, values to GUI halves after each\n"
     "block, GUI values to DSP halves at the next block, views opened at their\n"

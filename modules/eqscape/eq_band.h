@@ -11,44 +11,37 @@
 #include <cstdint>
 #include <string_view>
 
+#include "formats/band_design.h"
+
 namespace eq {
 
-enum FilterType : int32_t {
-    LowPass = 0,
-    HighPass = 1,
-    BandPass = 2,
-    Notch = 3,
-    Peak = 4,
-    LowShelf = 5,
-    HighShelf = 6,
-};
+// The filter types and their limits are the shared band design's.
+using FilterType = band_design::FilterType;
+using enum band_design::FilterType;
+using band_design::isFilterType;
+using band_design::isShelf;
+using band_design::typeUsesGain;
 
 enum StereoMode : int32_t { TrueStereo = 0, SplitStereo = 1, MidSide = 2 };
 
 // Routing of a band: the first channel of the pair, the second, or both.
 enum Routing : int32_t { FirstChannel = 1, SecondChannel = 2, BothChannels = 3 };
 
-struct FilterTypeInfo {
+// The editor's labels of each type.
+struct FilterTypeLabels {
     std::string_view longLabel;
     std::string_view shortLabel;
-    bool usesGain;
-    double bandwidthMin;
-    double bandwidthMax;
 };
 
-inline constexpr std::array<FilterTypeInfo, 7> filterTypes{{
-    {"LOW PASS", "LP", false, 0.1, 3.0},
-    {"HIGH PASS", "HP", false, 0.1, 3.0},
-    {"BAND PASS", "B", false, 0.1, 3.0},
-    {"NOTCH", "N", false, 0.1, 5.0},
-    {"PEAK", "P", true, 0.1, 3.0},
-    {"LOW SHELF", "S", true, 1.5, 1.5},
-    {"HIGH SHELF", "S", true, 1.5, 1.5},
+inline constexpr std::array<FilterTypeLabels, band_design::filterTypeCount> filterTypes{{
+    {"LOW PASS", "LP"},
+    {"HIGH PASS", "HP"},
+    {"BAND PASS", "B"},
+    {"NOTCH", "N"},
+    {"PEAK", "P"},
+    {"LOW SHELF", "S"},
+    {"HIGH SHELF", "S"},
 }};
-
-constexpr bool isFilterType(int32_t type) { return type >= LowPass && type <= HighShelf; }
-constexpr bool typeUsesGain(int32_t type) { return isFilterType(type) && filterTypes[size_t(type)].usesGain; }
-constexpr bool isShelf(int32_t type) { return type == LowShelf || type == HighShelf; }
 
 // Per-band capacities.
 inline constexpr int32_t gridCapacity = 12000;
@@ -71,8 +64,8 @@ struct CurvePoint {
 };
 
 struct EqBand {
-    double pi = 3.1415927410125732;  // pi rounded to single precision
-    double ln2 = 0.6931471824645996; // ln 2 rounded to single precision
+    double pi = band_design::pi;     // pi rounded to single precision
+    double ln2 = band_design::ln2;   // ln 2 rounded to single precision
     int32_t active = 0;              // 1 = on, anything else muted
     int32_t type = LowPass;          // FilterType (host values may lie outside)
     double oversampling = 1.0;       // 1 or 4

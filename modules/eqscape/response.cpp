@@ -22,27 +22,6 @@ double nodeColumn(const EqBand& band) {
 
 namespace {
 
-struct Biquad {
-    double b0, b1, b2, a0, a1, a2;
-};
-
-Biquad designFor(int32_t type, double cs, double alpha, double A) {
-    const double s = 2.0 * portmath::sqrt(A) * alpha;
-    switch (type) {
-    case LowPass: return {(1 - cs) / 2, 1 - cs, (1 - cs) / 2, 1 + alpha, -2 * cs, 1 - alpha};
-    case HighPass: return {(1 + cs) / 2, -(1 + cs), (1 + cs) / 2, 1 + alpha, -2 * cs, 1 - alpha};
-    case BandPass: return {alpha, 0.0, -alpha, 1 + alpha, -2 * cs, 1 - alpha};
-    case Notch: return {1.0, -2 * cs, 1.0, 1 + alpha, -2 * cs, 1 - alpha};
-    case Peak: return {1 + alpha * A, -2 * cs, 1 - alpha * A, 1 + alpha / A, -2 * cs, 1 - alpha / A};
-    case LowShelf:
-        return {A * ((A + 1) - (A - 1) * cs + s), 2 * A * ((A - 1) - (A + 1) * cs), A * ((A + 1) - (A - 1) * cs - s),
-                (A + 1) + (A - 1) * cs + s,       -2 * ((A - 1) + (A + 1) * cs),    (A + 1) + (A - 1) * cs - s};
-    default:  // HighShelf
-        return {A * ((A + 1) + (A - 1) * cs + s), -2 * A * ((A - 1) + (A + 1) * cs), A * ((A + 1) + (A - 1) * cs - s),
-                (A + 1) - (A - 1) * cs + s,       2 * ((A - 1) - (A + 1) * cs),      (A + 1) - (A - 1) * cs - s};
-    }
-}
-
 // The notch spike's centre column, when it lies near enough to the curve for
 // one of its three points to land on it; checked before it becomes an index.
 bool notchColumn(const EqBand& band, int32_t& column) {
@@ -76,19 +55,16 @@ void computeCoefficients(EqBand& band, float sampleRate, float frequency, float 
     band.bandwidth = bw;
     band.gain = g;
     band.designRate = band.oversampling * double(sampleRate);
-    band.A = portmath::exp10(g * (typeUsesGain(band.type) ? 0.025 : 0.05));
-    band.w0 = 2.0 * band.pi * f / band.designRate;
-    const double sinW0 = portmath::sin(band.w0);
-    band.alpha = sinW0 * portmath::sinh(band.ln2 / 2.0 * bw * band.w0 / sinW0);
+    const band_design::Terms terms = band_design::termsFor(band.type, band.designRate, f, bw, g);
+    band.A = terms.A;
+    band.w0 = terms.w0;
+    band.alpha = terms.alpha;
     if (isFilterType(band.type)) {
-        const Biquad raw = designFor(band.type, portmath::cos(band.w0), band.alpha, band.A);
+        const band_design::RawBiquad raw = band_design::rawBiquad(FilterType(band.type), terms);
         band.rawB0 = raw.b0, band.rawB1 = raw.b1, band.rawB2 = raw.b2;
         band.rawA0 = raw.a0, band.rawA1 = raw.a1, band.rawA2 = raw.a2;
-        band.b0 = raw.b0 / raw.a0;
-        band.b1 = raw.b1 / raw.a0;
-        band.b2 = raw.b2 / raw.a0;
-        band.a1 = raw.a1 / raw.a0;
-        band.a2 = raw.a2 / raw.a0;
+        const band_design::Biquad n = band_design::normalised(raw);
+        band.b0 = n.b0, band.b1 = n.b1, band.b2 = n.b2, band.a1 = n.a1, band.a2 = n.a2;
         band.a0 = 1.0;
     }
     band.nodeX = nodeColumn(band);
@@ -97,15 +73,12 @@ void computeCoefficients(EqBand& band, float sampleRate, float frequency, float 
 void computeMagnitudeCurve(EqBand& band) {
     band.nodeX = nodeColumn(band);
     const double r = double(float(1.0 / (band.designRate * band.oversampling)));
-    const double b0 = band.b0, b1 = band.b1, b2 = band.b2, a1 = band.a1, a2 = band.a2;
+    const band_design::Biquad stage{band.b0, band.b1, band.b2, band.a1, band.a2};
     const double cascade = -double(band.order);
     for (int32_t j = 0; j < band.pointCount; ++j) {
         const double w = 2.0 * band.pi * band.gridFrequency[size_t(j)] * r;
-        const double c1 = portmath::cos(w);
-        const double c2 = portmath::cos(2.0 * w);
-        const double num = b0 * b0 + b1 * b1 + b2 * b2 + 2.0 * (b0 + b2) * b1 * c1 + 2.0 * b0 * b2 * c2;
-        const double den = 1.0 + a1 * a1 + a2 * a2 + 2.0 * (a2 + 1.0) * a1 * c1 + 2.0 * a2 * c2;
-        band.curve[size_t(j)].y = float(20.0 * portmath::log10(portmath::sqrt(num / den)) * cascade);
+        const double power = band_design::magnitudeSquared(stage, w);
+        band.curve[size_t(j)].y = float(20.0 * portmath::log10(portmath::sqrt(power)) * cascade);
     }
     int32_t centre = 0;
     if (band.type == Notch && notchColumn(band, centre)) {
@@ -136,10 +109,10 @@ void computePhaseCurve(EqBand& band) {
 }
 
 void applyTypeLimits(EqBand& band) {
-    band.bandwidthMax = 3.0;
-    band.bandwidthMin = 0.1;
-    if (band.type == Notch) band.bandwidthMax = 5.0;
-    if (isShelf(band.type)) band.bandwidthMax = band.bandwidthMin = 1.5;
+    // A type outside the seven takes the limits of most types.
+    const auto& limits = band_design::typeLimits[size_t(isFilterType(band.type) ? band.type : Peak)];
+    band.bandwidthMax = limits.bandwidthMax;
+    band.bandwidthMin = limits.bandwidthMin;
     band.bandwidth = std::max(std::min(band.bandwidth, band.bandwidthMax), band.bandwidthMin);
     band.frequency = std::clamp(band.frequency, 20.0, 20000.0);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "editor_curve.h"
@@ -65,10 +67,10 @@ TEST(EqAnalyserExample, ProcessesTheRecordingAsTheEditorDrawsIt) {
     EXPECT_EQ(output.channels, 2);
     ASSERT_EQ(output.left.size(), input.left.size());
 
-    // The presence peak (band 2: PEAK, 3000 Hz, +6 dB) and its neighbours as
-    // the editor sums them, against the recording's own spectrum.
+    // The presence peak (band 2: PEAK, 3000 Hz, +6 dB) and its neighbours
+    // (band 4 lowers all by 4 dB) as the editor sums them, against the recording's own spectrum.
     const std::vector<testing_support::BandSetting> bands = {
-        {1, 60.0f, 1.0f, 0.0f, 2}, {4, 3000.0f, 1.0f, 6.0f}, {6, 9000.0f, 1.5f, -4.0f}};
+        {1, 60.0f, 1.9f, 0.0f, 2}, {4, 3000.0f, 1.0f, 6.0f}, {6, 9000.0f, 1.5f, -4.0f}, {5, 18000.0f, 1.5f, -4.0f}};
     const auto editor = testing_support::editorTotal(bands, float(input.rate), 0, 900);
     constexpr int fftSize = 1 << 14;
     for (const auto& [in, processed] : {std::pair{&input.left, &output.left}, std::pair{&input.right, &output.right}}) {
@@ -81,6 +83,15 @@ TEST(EqAnalyserExample, ProcessesTheRecordingAsTheEditorDrawsIt) {
                         editor.decibels[column], 0.5);
         }
     }
+    // Headroom: no processed sample reaches beyond full scale; and the low
+    // cut is one, boosting nowhere.
+    for (const auto* channel : {&output.left, &output.right}) {
+        float peak = 0.0f;
+        for (float sample : *channel) peak = std::max(peak, std::abs(sample));
+        EXPECT_LT(peak, 1.0f);
+    }
+    const auto lowCut = testing_support::editorTotal({bands[0]}, float(input.rate), 0, 900);
+    EXPECT_LE(*std::max_element(lowCut.decibels.begin(), lowCut.decibels.end()), 0.0);
     EXPECT_TRUE(std::filesystem::file_size(out / "editor-input.png") > 0);
     EXPECT_TRUE(std::filesystem::file_size(out / "editor-in-v-out.png") > 0);
 }

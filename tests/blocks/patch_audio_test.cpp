@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host/blocks/equaliser.h"
+#include "equaliser_bands.h"
 #include "host/blocks/file_player.h"
 #include "host/patch.h"
 
@@ -14,18 +14,20 @@ TEST(PatchAudio, SumsTheOutputsConnectedToAnInput) {
     constexpr int32_t blockSize = 64;
     host::FilePlayer first(host::AudioSource::open("sine:1000:0.25", 48000.0f), 48000.0f, blockSize);
     host::FilePlayer second(host::AudioSource::open("sine:1000:0.5", 48000.0f), 48000.0f, blockSize);
-    host::Equaliser eq(48000.0f, blockSize);  // no band on: its outputs are its inputs
+    auto eqcore = testing_support::openEqcore(48000.0f, blockSize);  // no band on: its outputs are its inputs
+    auto& eq = *eqcore;
+    namespace eqpins = testing_support::eqpins;
     host::Patch patch;
     patch.addDsp(first);
     patch.addDsp(second);
     patch.addDsp(eq);
-    patch.connect(first, host::FilePlayer::left, eq, host::Equaliser::leftIn);
-    patch.connect(second, host::FilePlayer::left, eq, host::Equaliser::leftIn);
-    patch.connect(second, host::FilePlayer::right, eq, host::Equaliser::rightIn);
+    patch.connect(first, host::FilePlayer::left, eq, eqpins::leftIn);
+    patch.connect(second, host::FilePlayer::left, eq, eqpins::leftIn);
+    patch.connect(second, host::FilePlayer::right, eq, eqpins::rightIn);
     for (int block = 0; block < 3; ++block) {
         patch.runBlock(blockSize);
         const auto a = first.audioBuffer(host::FilePlayer::left), b = second.audioBuffer(host::FilePlayer::left);
-        const auto left = eq.audioBuffer(host::Equaliser::leftOut), right = eq.audioBuffer(host::Equaliser::rightOut);
+        const auto left = eq.audioBuffer(eqpins::leftOut), right = eq.audioBuffer(eqpins::rightOut);
         for (int32_t i = 0; i < blockSize; ++i) {
             ASSERT_EQ(left[size_t(i)], a[size_t(i)] + b[size_t(i)]) << "block " << block << " sample " << i;
             ASSERT_EQ(right[size_t(i)], b[size_t(i)]);

@@ -25,7 +25,7 @@ TEST(PatchFile, ReadsEveryPartOfAGoodPatch) {
     "tone": { "builtin": "player", "file": "sine:440:0.5" },
     "editor": { "library": "eqscape", "plugin": "MY_eqscape", "set": { "dbRange": 12, "band1Type": 4, "editLink": true },
                 "view": { "width": 300, "height": 200 } },
-    "eq": { "builtin": "equaliser" }
+    "eq": { "library": "eqcore", "plugin": "eqcore" }
   },
   "connections": [ "tone.Left -> eq.Left In", "editor.* -> eq.*" ],
   "schedule": [ { "at": 0.05, "pin": "editor.band1Gain", "value": -3.5 } ],
@@ -68,7 +68,7 @@ TEST(PatchFile, ReadsEveryPartOfAGoodPatch) {
 TEST(PatchFile, RefusesBadPatchesNamingTheLineAndTheFault) {
     // Blocks the cases below share, on line 2.
     const std::string blocks = R"("blocks": { "tone": { "builtin": "player", "file": "sine:440" },
-  "eq": { "builtin": "equaliser" }, "fft": { "library": "fftfeed", "plugin": "fftfeed" },
+  "eq": { "library": "eqcore", "plugin": "eqcore" }, "fft": { "library": "fftfeed", "plugin": "fftfeed" },
   "editor": { "library": "eqscape", "plugin": "MY_eqscape" } },
   "duration": 0.1)";
     struct Case {
@@ -95,7 +95,7 @@ TEST(PatchFile, RefusesBadPatchesNamingTheLineAndTheFault) {
         {"{\n" + blocks + ",\n \"connections\": [ \"fft.Spectrum -> editor.zoom\" ] }",
          "cannot connect a blob pin to a float pin"},
         {"{\n" + blocks + ",\n \"connections\": [ \"eq.Left Out -> eq.Right In\" ] }", "feeds itself: a cycle"},
-        {R"({ "duration": 1, "blocks": { "a": { "builtin": "equaliser" }, "b": { "builtin": "equaliser" } },
+        {R"({ "duration": 1, "blocks": { "a": { "library": "eqcore", "plugin": "eqcore" }, "b": { "library": "eqcore", "plugin": "eqcore" } },
   "connections": [ "a.Left Out -> b.Left In",
    "b.Left Out -> a.Left In" ] })",
          "bad.json:3: the connections make a cycle the host cannot order (a, b)"},
@@ -112,10 +112,13 @@ TEST(PatchFile, RefusesBadPatchesNamingTheLineAndTheFault) {
         {"{ \"duration\": 1, \"blocks\": { \"x\": { \"builtin\": \"mixer\" } } }", "unknown built-in block \"mixer\""},
         {"{ \"blocks\": {\n \"x\": { \"builtin\": \"player\", \"file\": \"missing.flac\" } } }",
          "bad.json:2: audio source \"missing.flac\" is neither"},
-        {R"({ "duration": 100000, "blocks": { "eq": { "builtin": "equaliser" } },
+        {R"({ "duration": 100000, "blocks": { "eq": { "library": "eqcore", "plugin": "eqcore" } },
   "captures": [ { "sound": "eq.Left Out", "file": "x.wav" } ] })",
          "is too long to hold"},
-        {"{ \"blocks\": { \"x\": { \"builtin\": \"equaliser\" } } }", "give a \"duration\""},
+        {"{ \"blocks\": { \"x\": { \"library\": \"eqcore\", \"plugin\": \"eqcore\" } } }", "give a \"duration\""},
+        // The host's equaliser block is gone: eqcore is a plug-in like any other.
+        {"{ \"duration\": 1, \"blocks\": { \"x\": { \"builtin\": \"equaliser\" } } }",
+         "unknown built-in block \"equaliser\" (player, follower; the equaliser is the plug-in eqcore)"},
         {"{\n" + blocks + ",\n \"captures\": [ { \"frame\": \"eq\", \"at\": 0, \"file\": \"x.png\" } ] }",
          "bad.json:6: block \"eq\" has no view"},
         {"{\n" + blocks + ",\n \"captures\": [ { \"sound\": \"editor.zoom\", \"file\": \"x.wav\" } ] }",
@@ -153,7 +156,7 @@ TEST(PatchFile, CarriesAVersion2ModulesOutputToAGuiPin) {
 }
 
 TEST(PatchFile, WarnsOfValuesScheduledPastTheEnd) {
-    const auto patch = host::PatchFile::parse(R"({ "duration": 0.01, "blocks": { "eq": { "builtin": "equaliser" } },
+    const auto patch = host::PatchFile::parse(R"({ "duration": 0.01, "blocks": { "eq": { "library": "eqcore", "plugin": "eqcore" } },
   "schedule": [ { "at": 2, "pin": "eq.band1Gain", "value": 3 } ] })",
                                               "late.json");
     host::PatchRun run(patch, options());

@@ -33,7 +33,7 @@ struct Setting {
 std::vector<Setting> settings() {
     std::vector<Setting> all;
     for (int32_t type = eq::LowPass; type <= eq::HighShelf; ++type) {
-        const auto& limits = eq::filterTypes[size_t(type)];
+        const auto& limits = band_design::typeLimits[size_t(type)];
         for (const float frequency : {20.0f, 440.5f, 20000.0f})
             for (const double bandwidth : {limits.bandwidthMin, limits.bandwidthMax})
                 for (const float gain : {-30.0f, 0.0f, 30.0f})

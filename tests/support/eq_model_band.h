@@ -1,7 +1,7 @@
 // One band of the editor's own model, set up the way the editor sets one up:
 // its grid of plot columns, its coefficients, its magnitude and phase curves.
-// For tests that compare the model with a reference, another build or the
-// host's equaliser.
+// For tests that compare the model with a reference, another build or
+// eqcore.
 #pragma once
 
 #include <cstdint>

@@ -168,4 +168,19 @@ private:
     bool streamingChanged_ = true;
 };
 
+// An audio output: the host's buffer the module writes its samples into, at
+// buffer()[bufferOffset + i].
+class AudioOutPin final : public MpAudioPinBase {
+public:
+    void setAudioBuffer(float* buffer) override { buffer_ = buffer; }
+    int32_t direction() const override { return MP_OUT; }
+    MpPinHandler fallbackHandler() const override { return nullptr; }
+    void transmitValue(int32_t) override {}
+
+    float* buffer() const { return buffer_; }
+
+private:
+    float* buffer_ = nullptr;
+};
+
 }  // namespace mp

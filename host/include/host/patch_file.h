@@ -4,7 +4,7 @@
 //   { "sampleRate": 48000, "blockSize": 256, "duration": 8,
 //     "blocks": {
 //       "player": { "builtin": "player", "file": "/usr/share/sounds/loop.flac" },
-//       "eq":     { "builtin": "equaliser", "set": { "band1Type": 1 } },
+//       "eq":     { "library": "eqcore", "plugin": "eqcore", "set": { "band1Type": 1 } },
 //       "editor": { "library": "eqscape", "plugin": "MY_eqscape", "set": { "sampleRate": 48000 } } },
 //     "connections": [ "player.Left -> eq.Left In", "editor.* -> eq.*" ],
 //     "schedule": [ { "at": 2.5, "pin": "editor.analyser", "value": 3 } ],
@@ -52,7 +52,7 @@ struct PatchValue {
 struct BlockEntry {
     std::string name;
     int line = 0;
-    std::string builtin;          // "player", "equaliser", "follower"; empty for a plug-in
+    std::string builtin;          // "player", "follower"; empty for a plug-in
     std::string library, plugin;  // a plug-in: library name or path, and plug-in id
     std::string file;             // a player's source: a sound file path, "sine:HZ[:AMPLITUDE]" or "silence"
     std::vector<PatchValue> set;  // initial pin values, in the file's order

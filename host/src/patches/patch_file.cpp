@@ -221,7 +221,8 @@ private:
                 const BuiltinKind* kind = findBuiltin(entry.builtin);
                 if (kind == nullptr)
                     fail(here + "/builtin",
-                         "unknown built-in block \"" + entry.builtin + "\" (" + builtinNames() + ")");
+                         "unknown built-in block \"" + entry.builtin + "\" (" + builtinNames() +
+                             "; the equaliser is the plug-in eqcore)");
                 if (kind->takesFile != block.contains("file"))
                     fail(here, kind->takesFile ? "a " + entry.builtin + " needs a \"file\""
                                                : "only a player takes a \"file\"");

@@ -25,7 +25,7 @@ struct BuiltinKind {
 std::span<const BuiltinKind> builtinKinds();
 // The kind named `name`, or none.
 const BuiltinKind* findBuiltin(std::string_view name);
-// The names, as a message lists them: "player, equaliser, follower".
+// The names, as a message lists them: "player, follower".
 std::string builtinNames();
 
 }  // namespace host

@@ -1,6 +1,6 @@
 // A system's measured transfer from its input and output signals: Hann
 // windows, half overlapping, the averaged cross spectrum over the averaged
-// input spectrum (FFTW), in dB per FFT bin.
+// input spectrum (FFTW), in dB per FFT bin; and a windowed power spectrum.
 #pragma once
 
 #include <fftw3.h>
@@ -45,6 +45,27 @@ inline double levelAt(const std::vector<double>& decibels, double hertz, double 
     const auto low = size_t(bin);
     const double t = bin - double(low);
     return decibels[low] * (1.0 - t) + decibels[low + 1] * t;
+}
+
+// Power per FFT bin of one frame of the signal (its whole length) under a
+// four-term Blackman-Harris window (sidelobes 92 dB down).
+inline std::vector<double> windowedPower(const std::vector<float>& signal) {
+    const int size = int(signal.size());
+    std::vector<double> frame(static_cast<size_t>(size));
+    const double pi = 3.141592653589793;
+    for (int i = 0; i < size; ++i) {
+        const double x = 2.0 * pi * i / size;
+        const double window = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        frame[size_t(i)] = double(signal[size_t(i)]) * window;
+    }
+    std::vector<std::complex<double>> spectrum(size_t(size / 2 + 1));
+    auto* plan = fftw_plan_dft_r2c_1d(size, frame.data(), reinterpret_cast<fftw_complex*>(spectrum.data()),
+                                      FFTW_ESTIMATE);
+    fftw_execute(plan);
+    fftw_destroy_plan(plan);
+    std::vector<double> power(spectrum.size());
+    for (size_t k = 0; k < power.size(); ++k) power[k] = std::norm(spectrum[k]);
+    return power;
 }
 
 }  // namespace testing_support
