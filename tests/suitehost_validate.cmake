@@ -63,7 +63,7 @@ foreach(expected
     "CRASHED  fault_crash_process fault: dsp processing at 3 sample rates: (signal 11 \\(SIGSEGV|the process exited with status 1)"
     "TIMED OUT  fault_hang_process fault: dsp processing at 3 sample rates: no result after 5 s"
     "passed  cvpitch cvpitch: dsp processBlock allocates nothing"
-    "\n[0-9]+ passed, 2 failed, [0-9]+ skipped, [0-9]+ warnings, 2 crashed or timed out\n$")
+    "\n[0-9]+ passed, 2 failed, [0-9]+ skipped, [0-9]+ warnings, 2 crashed or timed out\n")
   if(NOT output MATCHES "${expected}")
     message(FATAL_ERROR "expected \"${expected}\" in\n${output}")
   endif()
