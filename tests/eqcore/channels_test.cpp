@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "equaliser_bands.h"
+#include "test_signals.h"
 #include "host/description.h"
 
 namespace {
@@ -17,13 +17,7 @@ using testing_support::BandSetting;
 namespace eqpins = eqcore::pins;
 constexpr float rate = 48000.0f;
 
-std::vector<float> noise(size_t length, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-    std::vector<float> samples(length);
-    for (float& s : samples) s = uniform(generator);
-    return samples;
-}
+using testing_support::noise;
 
 // The level of a tone after the equaliser, in dB against its input.
 double toneGain(const std::vector<float>& in, const std::vector<float>& out) {

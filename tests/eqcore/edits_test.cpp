@@ -7,12 +7,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "allocation_counter.h"
 #include "equaliser_bands.h"
+#include "test_signals.h"
 #include "transfer.h"
 
 namespace {
@@ -30,13 +30,7 @@ std::vector<float> sine(double hertz, double amplitude, size_t length) {
     return samples;
 }
 
-std::vector<float> noise(size_t length, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-    std::vector<float> samples(length);
-    for (float& s : samples) s = uniform(generator);
-    return samples;
-}
+using testing_support::noise;
 
 // Runs `in` (both channels) through a fresh eqcore: `setup` before the first
 // sample, `change` in the block that starts at sample `at`.

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "editor_curve.h"
 #include "equaliser_bands.h"
+#include "test_signals.h"
 #include "transfer.h"
 
 namespace {
@@ -20,13 +20,7 @@ namespace {
 using testing_support::BandSetting;
 constexpr float rate = 48000.0f;
 
-std::vector<float> noise(size_t length, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-    std::vector<float> samples(length);
-    for (float& s : samples) s = uniform(generator);
-    return samples;
-}
+using testing_support::noise;
 
 struct Sampling {
     const char* name;
