@@ -14,14 +14,16 @@ bool CommandLine::wantsHelp() const {
 
 std::vector<std::string> CommandLine::parse(size_t least, size_t most, const std::string& what,
                                             const std::vector<Option>& options) const {
+    // Positional arguments may stand before, between or after the options
+    // (a value that belongs to an option is taken by it).
     std::vector<std::string> positional;
     size_t next = 0;
-    while (next < arguments_.size() && !arguments_[next].starts_with("--")) positional.push_back(arguments_[next++]);
-    if (positional.size() < least) throw UsageError("needs " + what);
-    if (positional.size() > most) throw UsageError("unexpected argument \"" + positional[most] + "\"");
     while (next < arguments_.size()) {
         const std::string& name = arguments_[next++];
-        if (!name.starts_with("--")) throw UsageError("unexpected argument \"" + name + "\"");
+        if (!name.starts_with("--")) {
+            positional.push_back(name);
+            continue;
+        }
         const auto option =
             std::find_if(options.begin(), options.end(), [&](const Option& o) { return o.name == name; });
         if (option == options.end()) throw UsageError("unknown option " + name);
@@ -32,6 +34,8 @@ std::vector<std::string> CommandLine::parse(size_t least, size_t most, const std
         if (next >= arguments_.size()) throw UsageError(name + " needs a value");
         option->handle(arguments_[next++]);
     }
+    if (positional.size() < least) throw UsageError("needs " + what);
+    if (positional.size() > most) throw UsageError("unexpected argument \"" + positional[most] + "\"");
     return positional;
 }
 

@@ -33,8 +33,9 @@ public:
     explicit CommandLine(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
 
     bool wantsHelp() const;
-    // Reads the arguments: positional ones (from `least` to `most` of them,
-    // named `what` in the message when too few), then the options in order.
+    // Reads the arguments: the options in order, and the positional ones
+    // wherever they stand (from `least` to `most` of them, named `what` in the
+    // message when too few).
     std::vector<std::string> parse(size_t least, size_t most, const std::string& what,
                                    const std::vector<Option>& options) const;
 

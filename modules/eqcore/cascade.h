@@ -10,10 +10,9 @@
 
 #include <cstdint>
 
-namespace eqcore {
+#include "pair.h"
 
-// Both channels of the pair side by side in one register pair.
-using Pair = double __attribute__((vector_size(16)));
+namespace eqcore {
 
 // One biquad stage over the pair (transposed direct form II). A channel the
 // stage leaves alone has the coefficients of a plain wire in its lane.

@@ -18,10 +18,11 @@
 #include <array>
 #include <cstdint>
 
+#include "pair.h"
+
 namespace eqcore {
 
-// Both channels of the pair side by side in one register pair.
-using StereoSample = double __attribute__((vector_size(16)));
+using StereoSample = Pair;
 
 // One factor-2 stage for both channels. Taps: the half-band's taps at odd
 // distances 1, 3, .., 2K + 1 from its centre (the centre tap is 1/2, the
