@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "fftfeed/spectrum_blob_layout.h"
 #include "frame_cpu_side.h"
 #include "host/gui_instance.h"
 #include "host/library.h"
@@ -31,26 +30,12 @@ std::shared_ptr<host::Library> editorLibrary() {
     return library;
 }
 
-// A spectrum falling by about 3 dB per octave, with a ripple.
-host::Bytes spectrumBlob(int32_t channel, int offset) {
-    host::Bytes blob(spectrum_blob::size, 0);
-    spectrum_blob::writeWord(blob.data() + spectrum_blob::magicOffset, spectrum_blob::magic);
-    spectrum_blob::writeWord(blob.data() + spectrum_blob::channelOffset, channel);
-    spectrum_blob::writeWord(blob.data() + spectrum_blob::wordCountOffset, spectrum_blob::levelWords);
-    for (int k = 0; k < spectrum_blob::binsSent; ++k) {
-        const double level = 12.0 * std::log2(double(k + 2)) + 8.0 * std::sin(k * 0.05) + offset;
-        blob[size_t(spectrum_blob::headerBytes + k)] = uint8_t(std::clamp(level, 0.0, 255.0));
-    }
-    return blob;
-}
-
 struct Editor {
     std::unique_ptr<host::GuiInstance> gui = host::GuiInstance::create(editorLibrary(), "MY_eqscape");
     host::View view{*gui, 900, 400};
     Editor() {
         showcase::apply(*gui);
-        gui->deliver(eq::pins::spectrum, spectrumBlob(0, 0));
-        gui->deliver(eq::pins::spectrum, spectrumBlob(1, 12));
+        showcase::deliverSpectra(*gui);
         view.mouse(host::MouseAction::Move, 560, 180);
         view.paint();  // GL builds what these draws need once
     }
