@@ -181,9 +181,28 @@ private:
     void drawVersion();
     void drawReadout();
 
-    // Uniform writes.
-    void setDrawType(int32_t code) { glUniform1i(uniforms_.drawType, code); }
-    void setNode(int32_t node) { glUniform1i(uniforms_.node, node); }
+    // The frame's GL calls that change what shapes are drawn with, or draw:
+    // each first draws the boxes and texts the sketch has gathered.
+    void setDrawType(int32_t code) { uniformI(uniforms_.drawType, code); }
+    void setNode(int32_t node) { uniformI(uniforms_.node, node); }
+    void uniformI(GLint location, int32_t value) { sketch_.flush(), glUniform1i(location, value); }
+    void uniformF(GLint location, float value) { sketch_.flush(), glUniform1f(location, value); }
+    void translate(float x, float y) { sketch_.flush(), glTranslatef(x, y, 0.0f); }
+    void scale(float x, float y) { sketch_.flush(), glScalef(x, y, 1.0f); }
+    void blendFunc(GLenum source, GLenum destination) { sketch_.flush(), glBlendFunc(source, destination); }
+    void lineWidth(float width) { sketch_.flush(), glLineWidth(width); }
+    void list(GLenum mode, const float* vertices, int32_t floatCount) {
+        sketch_.flush(), eq::scene::drawList(mode, vertices, floatCount);
+    }
+    void brokenStrip(const float* vertices, int32_t floatCount, float jump) {
+        sketch_.flush(), eq::scene::drawStripBrokenAtJumps(vertices, floatCount, jump);
+    }
+    void polygon(GLenum mode, int32_t n, float r, float x, float y) {
+        sketch_.flush(), eq::scene::drawPolygon(mode, n, r, x, y);
+    }
+    void colourText(FontelFont& font, float x, float y, const char* text, float r, float g, float b, float a) {
+        sketch_.flush(), font.drawTextInColour(x, y, text, r, g, b, a);
+    }
     // Values the frame may draw with, whatever the host delivered.
     float plotRange() const;       // currentRange
     float labelRange() const;      // dbRange

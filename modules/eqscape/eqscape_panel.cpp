@@ -61,7 +61,7 @@ void eqscape::drawSettingsPanel() {
     const float W = viewWidth(), H = viewHeight(), m = W / 2;
     if (panel_.openness >= 1.0f) panel_.openness = 1.0f;
     const float open = panel_.openness;
-    glUniform1f(uniforms_.forceAlpha, open * 0.6f);
+    uniformF(uniforms_.forceAlpha, open * 0.6f);
     setDrawType(PanelDimming);
     sketch_.box(0, 0, W, H);
     setDrawType(PanelBox);
@@ -72,40 +72,40 @@ void eqscape::drawSettingsPanel() {
     smallFont_.alignCentre();
     const bool contents = panel_.page > 2;
     if (contents) drawPanelHeader();  // leaves the origin 40 pixels down
-    glTranslatef(0.0f, H - 160, 0.0f);
+    translate(0.0f, H - 160);
     setNode(0);
     if (contents) {
         for (const Credit& c : credits) {
             setNode(c.node);
-            smallFont_.drawStrokeText(m, c.y, c.text);
+            sketch_.text(smallFont_, m, c.y, c.text);
         }
-        glTranslatef(0.0f, -(H - 225), 0.0f);
+        translate(0.0f, -(H - 225));
         drawPanelSettings();
-        glTranslatef(0.0f, H - 225, 0.0f);
+        translate(0.0f, H - 225);
     }
-    glTranslatef(0.0f, -(H - 160) - (contents ? 40.0f : 0.0f), 0.0f);
+    translate(0.0f, -(H - 160) - (contents ? 40.0f : 0.0f));
     if (panel_.page < 20) panel_.page += panel_.direction;
 }
 
 void eqscape::drawPanelHeader() {
     using namespace eq::scene;
     const float m = viewWidth() / 2;
-    glTranslatef(0.0f, 40.0f, 0.0f);
+    translate(0.0f, 40.0f);
     setDrawType(PanelBox);
     sketch_.box(m + 146, -4, m + 155, 5);
-    panelFont_.drawTextInColour(m - 2, 35, brandFirstWord, 1.0f, 1.0f, 1.0f, 0.3f);
+    colourText(panelFont_, m - 2, 35, brandFirstWord, 1.0f, 1.0f, 1.0f, 0.3f);
     setNode(brandPlate);
     sketch_.box(m, -3, m + 50, 17);
-    panelItalicFont_.drawTextInColour(m + 2, 35, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
+    colourText(panelItalicFont_, m + 2, 35, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
     setDrawType(Shade);
     setNode(2);
-    smallFont_.drawStrokeText(m, 20, "MERIDIAN - TEN BAND STEREO EQ");
-    smallFont_.drawStrokeText(m + 150, -2, "X");
+    sketch_.text(smallFont_, m, 20, "MERIDIAN - TEN BAND STEREO EQ");
+    sketch_.text(smallFont_, m + 150, -2, "X");
 }
 
 void eqscape::drawPanelSettings() {
     using namespace eq::scene;
-    glTranslatef(viewWidth() / 2, 0.0f, 0.0f);  // x from the centre
+    translate(viewWidth() / 2, 0.0f);  // x from the centre
     const auto outline = [this](float x0, float y0, float x1, float y1) {
         sketch_.shape(GL_LINE_STRIP, {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0});
     };
@@ -118,10 +118,10 @@ void eqscape::drawPanelSettings() {
 
     setDrawType(Shade);
     constexpr const char* labels[4] = {"HUE", "SATURATION", "LIGHTNESS", "FILL ALPHA"};
-    for (int32_t s = 0; s < 4; ++s) smallFont_.drawStrokeText(-121, rows[s] - 8, labels[s]);
-    smallFont_.drawStrokeText(-121, 172, "MULTI");
-    smallFont_.drawStrokeText(-68, 172, "BLEND");
-    smallFont_.drawStrokeText(-124, -22, "DISPLAY SETTINGS");
+    for (int32_t s = 0; s < 4; ++s) sketch_.text(smallFont_, -121, rows[s] - 8, labels[s]);
+    sketch_.text(smallFont_, -121, 172, "MULTI");
+    sketch_.text(smallFont_, -68, 172, "BLEND");
+    sketch_.text(smallFont_, -124, -22, "DISPLAY SETTINGS");
     outline(-126, -14, 126, 216);
     outline(-121, 180, -91, 210);
     outline(-116, 185, -96, 205);
@@ -160,10 +160,10 @@ void eqscape::drawPanelSettings() {
 
     smallFont_.alignCentre();
     for (int32_t n = 1; n <= 9; ++n)
-        smallFont_.drawStrokeText(themeColumns[(n - 1) / 3] + 16, themeRows[(n - 1) % 3] + 2, themes[n - 1].name);
+        sketch_.text(smallFont_, themeColumns[(n - 1) / 3] + 16, themeRows[(n - 1) % 3] + 2, themes[n - 1].name);
 
     setDrawType(Shade);
-    glTranslatef(13.0f, 0.0f, 0.0f);
+    translate(13.0f, 0.0f);
     sketch_.box(0, -25, 107, -5);
     for (int32_t k = 0; k < 10; ++k) {
         setNode(k);
@@ -176,5 +176,5 @@ void eqscape::drawPanelSettings() {
         setDrawType(TotalMagnitude + i);
         sketch_.box(71 + 7.0f * i, -24, 73 + 7.0f * i, -6);
     }
-    glTranslatef(-13.0f - viewWidth() / 2, 0.0f, 0.0f);
+    translate(-13.0f - viewWidth() / 2, 0.0f);
 }
