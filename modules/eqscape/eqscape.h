@@ -276,6 +276,7 @@ private:
     int32_t gridStripCount_ = 0;
     std::array<float, stripCapacity> dbStrip_{};
     int32_t dbStripCount_ = 0;
+    std::array<GLushort, eq::fillIndexCapacity> fillIndices_{};  // see eq::fillIndices
     float vScale_ = 1.0f;
     float panShift_ = 0.0f;
     FontelFont smallFont_, titleFont_, titleItalicFont_, subtitleFont_, nodeFont_, panelFont_, panelItalicFont_;

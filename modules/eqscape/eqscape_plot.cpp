@@ -112,7 +112,13 @@ void eqscape::drawBandCurves(bool withTotals) {
         uniformF(uniforms_.fillAlpha, fillAlpha_.value());
         if (band.active == 1) {
             glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
-            list(GL_TRIANGLES, band.fillList.data(), band.fillCount);
+            // fillList's triangles, each vertex worked out once.
+            sketch_.flush();
+            if (band.fillPointCount >= 4) {
+                glVertexPointer(2, GL_FLOAT, 0, band.fillPoints.data());
+                glDrawElements(GL_TRIANGLES, 3 * (band.fillPointCount / 2 - 2), GL_UNSIGNED_SHORT,
+                               fillIndices_.data());
+            }
         }
         setDrawType(BandOutline);
         list(GL_LINE_STRIP, band.outlineList.data(), band.outlineCount);

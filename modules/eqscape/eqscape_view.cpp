@@ -62,6 +62,7 @@ void eqscape::viewSetUp(int32_t width, int32_t height) {
     recomputeTotals();
     for (int32_t k = 0; k < eq::bandCount; ++k) refreshBand(k);
 
+    eq::fillIndices(fillIndices_.data());
     buildDbStrip(float(width));
     buildGridStrip(float(width), float(height));
     recomputeTotals();
