@@ -54,7 +54,7 @@ public:
     static constexpr const char* brandSecondWord = "ARC";
 
     // What a drag moves (set by the mouse; none while nothing is dragged).
-    enum DragMode : int32_t { DragNone = -1, DragNode = 1, DragBandwidth = 2, DragRangeZoom = 10, DragPan = 11 };
+    enum class DragMode { None, Node, Bandwidth, RangeZoom, Pan };
 
     // The display settings panel as the mouse and the timer leave it.
     struct Panel {
@@ -241,7 +241,7 @@ private:
     int32_t bandCount_ = eq::bandCount;
     int32_t selectedBand_ = 0;
     int32_t draggedBand_ = -1;
-    int32_t dragMode_ = DragNone;
+    DragMode dragMode_ = DragMode::None;
     uint8_t publishLock_ = 0;
     int32_t editLinkCount_ = 0;
     uint8_t rangeEchoSkip_ = 0;

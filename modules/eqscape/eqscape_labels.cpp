@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "eqscape.h"
-#include "portmath/portmath.h"
+#include "plot_axis.h"
 
 using namespace eq::scene;
 
@@ -78,8 +78,7 @@ void eqscape::drawFrequencyScale() {
     Text text;
     for (int32_t i = 0; i < 27; ++i) {
         const float f = gridLineFrequencies_[size_t(i)];
-        const float x = float((portmath::log2(f / 10000.0) + 9.0) * 0.1 * (W - 2 * marginX_) * zoom -
-                              (zoom * W - W) * plotPan());
+        const float x = float(eq::axis::zoomedX(eq::axis::columnOf(f, W - 2 * marginX_), zoom, plotPan(), W));
         if (f > 900.0f) std::snprintf(text.c, sizeof text.c, "%.0fk", double(f * 0.001f));
         else std::snprintf(text.c, sizeof text.c, "%.0f", double(f));
         const float shownX = keptInside(x, 0.5f * float(smallFont_.strokeLineWidth(text.c)) + 1.0f, W);

@@ -12,7 +12,8 @@
 #include <numeric>
 
 #include "eqscape.h"
-#include "portmath/portmath.h"
+#include "plot_axis.h"
+#include "flag_hold.h"
 #include "response.h"
 
 namespace pins = eq::pins;
@@ -51,7 +52,7 @@ void eqscape::mapPointer(int32_t x, int32_t y) {
     const double w = std::max(viewWidth(), 1.0f), zoom = plotZoom(), pan = plotPan();
     const double vw = w * zoom;
     const double u = (vw - w) * pan + x;
-    mouseFrequency_ = float(10000.0 * portmath::exp2(u / vw * 10.0 - 9.0));
+    mouseFrequency_ = float(eq::axis::frequencyAt(u, vw));
     const double column = std::trunc(w * u / vw);
     mouseColumn_ = std::isfinite(column) && std::fabs(column) < 1e9 ? int32_t(column) : -1;
     axisX_ = x / zoom + w * (vw - w) * pan / vw;
@@ -88,7 +89,7 @@ int32_t eqscape::onLButtonDown(WPARAM, int32_t x, int32_t y) {
         if (hold == 2) eq::resetSpectra(spectra_);
     }
     draggedBand_ = -1;
-    dragMode_ = DragNone;
+    dragMode_ = DragMode::None;
     if (!clickOptionBar(x, y)) {
         if (x > w - 41 && x < w - 24 && y >= 14 && y <= 21) {
             panel_ = Panel{};
@@ -102,12 +103,12 @@ int32_t eqscape::onLButtonDown(WPARAM, int32_t x, int32_t y) {
                 if (nodeHit(bands_[size_t(k)], y) && clickNode(k, y)) return 0;  // a gesture did its work
             if (draggedBand_ < 0) {
                 if (controlHeld()) {
-                    x0_ = x, dragMode_ = DragPan;
+                    x0_ = x, dragMode_ = DragMode::Pan;
                 } else if (shiftHeld()) {
                     x0_ = x, y0_ = y, range0_ = labelRange(), zoom0_ = plotZoom();
-                    dragMode_ = DragRangeZoom;
+                    dragMode_ = DragMode::RangeZoom;
                 }
-                if (dragMode_ != DragNone && windowHandle() != nullptr) SetCapture(windowHandle());
+                if (dragMode_ != DragMode::None && windowHandle() != nullptr) SetCapture(windowHandle());
             }
         }
     }
@@ -243,12 +244,12 @@ bool eqscape::clickNode(int32_t k, int32_t y) {
     selBand_.setValue(k + 1);
     publishSelection(k);
     draggedBand_ = k;
-    dragMode_ = DragNode;
+    dragMode_ = DragMode::Node;
     eq::EqBand& band = bands_[size_t(k)];
     const bool control = controlHeld(), shift = shiftHeld();
     const auto finish = [&] {
         draggedBand_ = -1;
-        dragMode_ = DragNone;
+        dragMode_ = DragMode::None;
         recomputeTotals();
         publishSelection(selectedBand_);
         repaint();
@@ -267,14 +268,14 @@ bool eqscape::clickNode(int32_t k, int32_t y) {
     }
     if (control && shift) {
         cycleType(k);
-        dragMode_ = DragNone;
+        dragMode_ = DragMode::None;
         return true;
     }
     if (shift) {
         y0_ = y;
         bandwidth0_ = float(band.bandwidth);
         publishSelection(selectedBand_);
-        dragMode_ = DragBandwidth;
+        dragMode_ = DragMode::Bandwidth;
     }
     if (windowHandle() != nullptr) SetCapture(windowHandle());
     return false;
@@ -323,9 +324,9 @@ int32_t eqscape::onMouseMove(WPARAM, int32_t x, int32_t y) {
     mapPointer(x, y);
     const int32_t k = draggedBand_;
     if (k < 0 || k >= eq::bandCount) {
-        if (dragMode_ == DragRangeZoom) dragRange(x, y);
-        else if (dragMode_ == DragPan) dragPan(x);
-    } else if (dragMode_ == DragNode || dragMode_ == DragBandwidth) {
+        if (dragMode_ == DragMode::RangeZoom) dragRange(x, y);
+        else if (dragMode_ == DragMode::Pan) dragPan(x);
+    } else if (dragMode_ == DragMode::Node || dragMode_ == DragMode::Bandwidth) {
         dragBand(k, y);
         sortByGain();
     }
@@ -350,7 +351,7 @@ void eqscape::dragRange(int32_t x, int32_t y) {
     const float range = bounded(float(y - y0_) / half * labelRange() + range0_, 2.0f, 60.0f, range0_);
     rangeDragActive_ = 1;
     if (leftAltHeld()) {
-        publishLock_ = 1;
+        FlagHold hold(publishLock_);
         const float old = labelRange();
         for (int32_t k = 0; k < eq::bandCount; ++k) {
             eq::EqBand& band = bands_[size_t(k)];
@@ -375,7 +376,6 @@ void eqscape::dragRange(int32_t x, int32_t y) {
         }
         rangeDragActive_ = 0;
         repaint();
-        publishLock_ = 0;
         return;
     }
     rangeEchoSkip_ = 1;
@@ -387,9 +387,10 @@ void eqscape::dragRange(int32_t x, int32_t y) {
     gainLimit_.setValue(range > 12 ? std::min(3 * std::trunc((range - 2) / 3), 30.0f) : std::trunc(range - 1));
     for (eq::EqBand& band : bands_)
         if (!eq::typeUsesGain(band.type)) band.gain = 0.5 * double(range);
-    publishLock_ = 1;
-    zoom_.setValue(bounded(float(x - x0_) / (w / 2) * 9 + zoom0_, 1.0f, 10.0f, zoom0_));
-    publishLock_ = 0;
+    {
+        FlagHold hold(publishLock_);
+        zoom_.setValue(bounded(float(x - x0_) / (w / 2) * 9 + zoom0_, 1.0f, 10.0f, zoom0_));
+    }
     const float panLimit = std::max((w - 2) / w, 0.0f);
     if (pan_.value() > panLimit) pan_.setValue(panLimit);
     rangeDragActive_ = 0;
@@ -406,7 +407,7 @@ void eqscape::dragPan(int32_t x) {
 void eqscape::dragBand(int32_t k, int32_t y) {
     eq::EqBand& band = bands_[size_t(k)];
     if (!std::isnan(mouseFrequency_)) band.frequency = std::clamp(mouseFrequency_, 20.0f, 20000.0f);
-    if (dragMode_ == DragNode) {
+    if (dragMode_ == DragMode::Node) {
         band.gain = eq::typeUsesGain(band.type) ? pointerGain(y) : 0.5 * double(labelRange());
     } else {
         float bandwidth = float(bandwidth0_ - float(y - y0_) * 0.01f * 3.0f);
@@ -441,7 +442,7 @@ int32_t eqscape::onLButtonUp(WPARAM, int32_t, int32_t) {
     if (panel_.open) panel_.heldSlider = -1, panel_.lastPreset = 0;
     ReleaseCapture();
     draggedBand_ = -1;
-    dragMode_ = DragNone;
+    dragMode_ = DragMode::None;
     repaint();
     publishLock_ = 0;
     return 0;

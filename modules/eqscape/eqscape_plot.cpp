@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "eqscape.h"
-#include "portmath/portmath.h"
+#include "plot_axis.h"
 
 using namespace eq::scene;
 
@@ -170,8 +170,7 @@ void eqscape::drawBorder() {
 bool eqscape::nodeCentre(const eq::EqBand& band, float& x, int32_t& y) const {
     const float W = viewWidth(), H = viewHeight();
     const float zoom = plotZoom();
-    const double column = (portmath::log2(band.frequency / 10000.0) + 9.0) * 0.1 * (W - 2.0f * marginX_);
-    const double across = column * zoom - (zoom * W - W) * plotPan();
+    const double across = eq::axis::zoomedX(eq::axis::columnOf(band.frequency, W - 2.0f * marginX_), zoom, plotPan(), W);
     double up = std::trunc(H / 4.0f);
     if (eq::typeUsesGain(band.type)) up = std::trunc((H / 2.0f - marginY_) * band.gain / labelRange());
     if (!std::isfinite(across) || std::isnan(up)) return false;  // a node nowhere is not drawn

@@ -67,7 +67,7 @@ void eqscape::viewSetUp(int32_t width, int32_t height) {
     buildGridStrip(float(width), float(height));
     recomputeTotals();
     draggedBand_ = -1;
-    dragMode_ = DragNone;
+    dragMode_ = DragMode::None;
 
     textProgram_ = loadProgram("qz_GLTEXT.vert", "qz_GLTEXT.frag");
     loadFonts(width, height);
