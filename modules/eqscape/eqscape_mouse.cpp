@@ -12,8 +12,9 @@
 #include <numeric>
 
 #include "eqscape.h"
-#include "plot_axis.h"
 #include "flag_hold.h"
+#include "panel_layout.h"
+#include "plot_axis.h"
 #include "response.h"
 
 namespace pins = eq::pins;
@@ -39,8 +40,6 @@ constexpr float presetPans[8] = {0.031f, 0.16f, 0.289f, 0.4175f, 0.5875f, 0.7158
 // The range presets (gain limit, range), button k = 0..9 from the right.
 constexpr float presetRanges[10][2] = {{30, 33}, {24, 27}, {21, 24}, {18, 21}, {12, 15},
                                        {9, 10.5f}, {6, 7.5f}, {3, 4.5f}, {2, 3.5f}, {1, 1.7f}};
-// The slider rows of the open panel (top, bottom), slider 0..3.
-constexpr int32_t sliderRows[4][2] = {{106, 131}, {150, 177}, {196, 222}, {241, 267}};
 
 }  // namespace
 
@@ -117,38 +116,39 @@ int32_t eqscape::onLButtonDown(WPARAM, int32_t x, int32_t y) {
 }
 
 bool eqscape::clickPanel(int32_t x, int32_t y) {
-    if (x >= 596 && x <= 604 && y >= 36 && y <= 44) {
+    using namespace eq::panel;
+    // The pointer in the panel's coordinates: from the centre line across,
+    // from the settings' origin down.
+    const float px = float(x) - viewWidth() / 2, py = float(y) - settingsTop;
+    if (closeBox.hit(px, float(y) - headerTop)) {
         panel_.openness = 1.0f;
         panel_.speed = panel_.acceleration = -0.05f;
         panel_.direction = -1;
         startPanelTimer();
         return true;
     }
-    constexpr int32_t columns[3] = {435, 487, 539}, rows[3] = {285, 296, 307};
-    for (int32_t c = 0; c < 3; ++c)
-        for (int32_t r = 0; r < 3; ++r)
-            if (x >= columns[c] && x <= columns[c] + 30 && y >= rows[r] && y <= rows[r] + 6) {
-                applyTheme(3 * c + r + 1);
-                return true;
-            }
-    if (x >= 335 && x <= 352 && y >= 290 && y <= 309) {
+    for (int32_t n = 1; n <= 9; ++n)
+        if (themeBox(n).hit(px, py)) {
+            applyTheme(n);
+            return true;
+        }
+    if (multiBox.hit(px, py)) {
         multi_.setValue(multi_.value() == 0 ? 1 : 0);
         panel_.lastPreset = 10;
         return true;
     }
-    if (x >= 386 && x <= 406 && y >= 290 && y <= 309) {
+    if (blendBox.hit(px, py)) {
         const int32_t next = blend_.value() + 1;
         blend_.setValue(next > 3 || next < 0 ? 0 : next);
         panel_.lastPreset = 11;
         return true;
     }
-    if (x > 330 && x < 596)
-        for (int32_t s = 0; s < 4; ++s)
-            if (y >= sliderRows[s][0] && y <= sliderRows[s][1]) {
-                panel_.heldSlider = s;
-                panel_.sliderX = x;
-                return true;
-            }
+    for (int32_t s = 0; s < 4; ++s)
+        if (sliderBox(s).hit(px, py)) {
+            panel_.heldSlider = s;
+            panel_.sliderX = x;
+            return true;
+        }
     return false;
 }
 
