@@ -12,8 +12,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
-#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "frames.h"
 #include "host/png.h"
