@@ -1,19 +1,19 @@
-// The EQ editor's view in Mesa's software rasteriser at 900 x 400, in its
+// The EQ editor's view in Mesa's software rasteriser at 900 x 440, in its
 // showcase state (ten active bands of mixed types, SPLIT STEREO with two
 // totals, phase shown, node info on, analyser traces): one whole paint (the
-// frame drawn, swapped and read back by the stand-in), and the CPU side of a
-// frame alone, from the return of its clear to the return of its last draw
-// call, with the array draw calls and heap allocations it makes ("draw_calls"
-// and "allocations" per frame).
+// frame drawn, swapped and read back by the stand-in) beside the machine's
+// baseline, a paint of the same size that draws next to nothing (the test
+// display: a clear and two small rectangles), with the ratio of the two
+// ("times_clear_only"); and the CPU side of a frame alone, from the return of
+// its clear to the return of its last draw call, with the array draw calls
+// and heap allocations it makes ("draw_calls" and "allocations" per frame).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include "formats/spectrum_blob_layout.h"
 #include "frame_cpu_side.h"
 #include "host/gui_instance.h"
 #include "host/library.h"
@@ -31,36 +31,59 @@ std::shared_ptr<host::Library> editorLibrary() {
     return library;
 }
 
-// A spectrum falling by about 3 dB per octave, with a ripple.
-host::Bytes spectrumBlob(int32_t channel, int offset) {
-    host::Bytes blob(spectrum_blob::size, 0);
-    spectrum_blob::writeWord(blob.data() + spectrum_blob::magicOffset, spectrum_blob::magic);
-    spectrum_blob::writeWord(blob.data() + spectrum_blob::channelOffset, channel);
-    spectrum_blob::writeWord(blob.data() + spectrum_blob::wordCountOffset, spectrum_blob::levelWords);
-    for (int k = 0; k < spectrum_blob::binsSent; ++k) {
-        const double level = 12.0 * std::log2(double(k + 2)) + 8.0 * std::sin(k * 0.05) + offset;
-        blob[size_t(spectrum_blob::headerBytes + k)] = uint8_t(std::clamp(level, 0.0, 255.0));
-    }
-    return blob;
+constexpr int width = 900, height = 440;
+
+// The test display, whose frame is a clear and two small rectangles.
+std::shared_ptr<host::Library> clearOnlyLibrary() {
+    static auto library = host::Library::open(std::filesystem::path(SUITE_TEST_PLUGIN_DIR) / "shapes.so");
+    return library;
 }
 
 struct Editor {
     std::unique_ptr<host::GuiInstance> gui = host::GuiInstance::create(editorLibrary(), "MY_eqscape");
-    host::View view{*gui, 900, 400};
+    host::View view{*gui, width, height};
     Editor() {
         showcase::apply(*gui);
-        gui->deliver(eq::pins::spectrum, spectrumBlob(0, 0));
-        gui->deliver(eq::pins::spectrum, spectrumBlob(1, 12));
+        showcase::deliverSpectra(*gui);
         view.mouse(host::MouseAction::Move, 560, 180);
         view.paint();  // GL builds what these draws need once
     }
 };
 
+// Wall time per paint, in seconds.
+template <class Paint>
+double wallPerPaint(Paint paint, int paints) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < paints; ++i) paint();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / paints;
+}
+
+// A view of the editor's size on the test display, made once and kept open
+// for the whole run (the benchmarks run in one process, each several times).
+host::View& clearOnlyView() {
+    static auto gui = host::GuiInstance::create(clearOnlyLibrary(), "shapes");
+    static host::View view(*gui, width, height);
+    return view;
+}
+
+void paintAClearOnlyFrame(benchmark::State& state) {
+    host::View& view = clearOnlyView();
+    view.paint();
+    for (auto _ : state) view.paint();
+}
+BENCHMARK(paintAClearOnlyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void paintTheEditor(benchmark::State& state) {
     Editor editor;
     for (auto _ : state) editor.view.paint();
+    // The baseline measured in the same run, right after.
+    host::View& clearOnly = clearOnlyView();
+    clearOnly.paint();
+    const double editorFrame = wallPerPaint([&] { editor.view.paint(); }, 20);
+    const double clearFrame = wallPerPaint([&] { clearOnly.paint(); }, 20);
+    state.counters["times_clear_only"] = editorFrame / clearFrame;
 }
-BENCHMARK(paintTheEditor)->Unit(benchmark::kMillisecond);
+BENCHMARK(paintTheEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void cpuSideOfAFrame(benchmark::State& state) {
     Editor editor;
@@ -75,7 +98,7 @@ void dragANode(benchmark::State& state) {
     Editor editor;
     const auto& ui = *static_cast<const eqscape*>(editor.gui->userInterface());
     const eq::EqBand& band = ui.bands()[4];
-    const int x = int(band.nodeX), y = int(200.0 - 200.0 * band.gain / 12.0);
+    const int x = int(band.nodeX), y = int(height / 2.0 - height / 2.0 * band.gain / 12.0);
     editor.view.mouse(host::MouseAction::Move, x, y);
     editor.view.mouse(host::MouseAction::Down, x, y);
     const HWND window = editor.view.child();

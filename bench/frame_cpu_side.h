@@ -1,5 +1,5 @@
 // The CPU side of a display module's frame: from the return of its clear to
-// the return of its last array draw call, with the draw calls and heap
+// the return of its last draw call (arrays or elements), with the draw calls and heap
 // allocations it makes ("draw_calls" and "allocations" per frame), measured
 // through the tests' GL recorder and allocation counter. With a software
 // rasteriser much of that time is the driver's own work inside the draw calls;
@@ -26,7 +26,9 @@ void measureFrameCpuSide(benchmark::State& state, Paint paint) {
     int64_t draws = 0, allocations = 0;
     double moduleSeconds = 0;
     const auto isClear = [](const GlCall& c) { return c.kind == GlCall::Kind::Clear; };
-    const auto isDraw = [](const GlCall& c) { return c.kind == GlCall::Kind::DrawArrays; };
+    const auto isDraw = [](const GlCall& c) {
+        return c.kind == GlCall::Kind::DrawArrays || c.kind == GlCall::Kind::DrawElements;
+    };
     for (auto _ : state) {
         recorder.clear();
         paint();

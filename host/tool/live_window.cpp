@@ -76,7 +76,9 @@ void LiveWindow::flushMove() {
 
 void LiveWindow::show(Clock::time_point now) {
     const uint64_t swapped = view_.child() != nullptr ? platform::framesSwapped(view_.child()) : 0;
-    if (swapped == shownSwap_ || now - shownAt_ < frameTime) return;
+    // A frame that answers a mouse move goes to the screen at once; others at
+    // most once per 60 Hz frame.
+    if (swapped == shownSwap_ || (!movedAt_ && now - shownAt_ < frameTime)) return;
     const auto frame = view_.frame();
     if (!frame) return;
     SDL_UpdateTexture(texture_, nullptr, frame->rgba.data(), frame->width * 4);

@@ -1,7 +1,7 @@
 // A desktop window (SDL) that shows a module's view and hands it the mouse:
 // the view itself renders headless in the stand-in's window, as for every
-// other command; each frame it finishes is copied into this window, at most
-// once per 60 Hz frame.
+// other command; each frame it finishes is copied into this window: at once
+// when it answers a mouse move, else at most once per 60 Hz frame.
 #pragma once
 
 #include <SDL.h>
@@ -41,7 +41,7 @@ public:
     void handle(const SDL_Event& event);
     void flushMove();
     // Shows the view's newest frame if it finished one since the last shown
-    // and a 60 Hz frame has passed since then.
+    // and it answers a mouse move or a 60 Hz frame has passed since then.
     void show(Clock::time_point now);
     // Saves what the window shows as PNG.
     void saveShot(const std::filesystem::path& file) const;

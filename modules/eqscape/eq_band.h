@@ -52,6 +52,18 @@ inline constexpr int32_t fillCapacity = 20000;
 inline constexpr int32_t floatsPerSegment = 12;
 // The widest plot whose fill list fits: (fillCapacity / 12) segments + 1.
 inline constexpr int32_t maxPlotColumns = fillCapacity / floatsPerSegment + 1;
+inline constexpr int32_t fillStripCapacity = 4 * maxPlotColumns;
+// fillList's triangles as indices into fillPoints: segment j's (a_j, b_j,
+// b_j+1) and (a_j, b_j+1, a_j+1), b_j = 2j on the curve, a_j = 2j + 1 below.
+inline constexpr int32_t fillIndexCapacity = 6 * (maxPlotColumns - 1);
+template <typename Index>
+constexpr void fillIndices(Index* out) {
+    for (int32_t j = 0; j + 1 < maxPlotColumns; ++j) {
+        const int32_t b = 2 * j, a = 2 * j + 1;
+        const int32_t triangles[6] = {a, b, b + 2, a, b + 2, a + 2};
+        for (int32_t i = 0; i < 6; ++i) out[6 * j + i] = Index(triangles[i]);
+    }
+}
 static_assert(maxPlotColumns <= curveCapacity && maxPlotColumns <= phaseCapacity && maxPlotColumns <= gridCapacity &&
               2 * (maxPlotColumns - 1) <= outlineCapacity);
 
@@ -95,6 +107,10 @@ struct EqBand {
     // Two triangles per segment between the zero line and the curve.
     std::array<float, fillCapacity> fillList{};
     int32_t fillCount = 0;  // floats in use
+    // The fill's vertices without repeats: each curve point, then its foot
+    // on the zero line; fillIndices gives fillList's triangles in them.
+    std::array<float, fillStripCapacity> fillPoints{};
+    int32_t fillPointCount = 0;  // floats in use
     double nodeX = 0.0;     // node's pixel column
     double originX = 0.0;   // top-left offset of the plot in the view
     double originY = 0.0;

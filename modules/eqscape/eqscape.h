@@ -54,7 +54,7 @@ public:
     static constexpr const char* brandSecondWord = "ARC";
 
     // What a drag moves (set by the mouse; none while nothing is dragged).
-    enum DragMode : int32_t { DragNone = -1, DragNode = 1, DragBandwidth = 2, DragRangeZoom = 10, DragPan = 11 };
+    enum class DragMode { None, Node, Bandwidth, RangeZoom, Pan };
 
     // The display settings panel as the mouse and the timer leave it.
     struct Panel {
@@ -181,9 +181,28 @@ private:
     void drawVersion();
     void drawReadout();
 
-    // Uniform writes.
-    void setDrawType(int32_t code) { glUniform1i(uniforms_.drawType, code); }
-    void setNode(int32_t node) { glUniform1i(uniforms_.node, node); }
+    // The frame's GL calls that change what shapes are drawn with, or draw:
+    // each first draws the boxes and texts the sketch has gathered.
+    void setDrawType(int32_t code) { uniformI(uniforms_.drawType, code); }
+    void setNode(int32_t node) { uniformI(uniforms_.node, node); }
+    void uniformI(GLint location, int32_t value) { sketch_.flush(), glUniform1i(location, value); }
+    void uniformF(GLint location, float value) { sketch_.flush(), glUniform1f(location, value); }
+    void translate(float x, float y) { sketch_.flush(), glTranslatef(x, y, 0.0f); }
+    void scale(float x, float y) { sketch_.flush(), glScalef(x, y, 1.0f); }
+    void blendFunc(GLenum source, GLenum destination) { sketch_.flush(), glBlendFunc(source, destination); }
+    void lineWidth(float width) { sketch_.flush(), glLineWidth(width); }
+    void list(GLenum mode, const float* vertices, int32_t floatCount) {
+        sketch_.flush(), eq::scene::drawList(mode, vertices, floatCount);
+    }
+    void brokenStrip(const float* vertices, int32_t floatCount, float jump) {
+        sketch_.flush(), eq::scene::drawStripBrokenAtJumps(vertices, floatCount, jump);
+    }
+    void polygon(GLenum mode, int32_t n, float r, float x, float y) {
+        sketch_.flush(), eq::scene::drawPolygon(mode, n, r, x, y);
+    }
+    void colourText(FontelFont& font, float x, float y, const char* text, float r, float g, float b, float a) {
+        sketch_.flush(), font.drawTextInColour(x, y, text, r, g, b, a);
+    }
     // Values the frame may draw with, whatever the host delivered.
     float plotRange() const;       // currentRange
     float labelRange() const;      // dbRange
@@ -222,7 +241,7 @@ private:
     int32_t bandCount_ = eq::bandCount;
     int32_t selectedBand_ = 0;
     int32_t draggedBand_ = -1;
-    int32_t dragMode_ = DragNone;
+    DragMode dragMode_ = DragMode::None;
     uint8_t publishLock_ = 0;
     int32_t editLinkCount_ = 0;
     uint8_t rangeEchoSkip_ = 0;
@@ -257,6 +276,7 @@ private:
     int32_t gridStripCount_ = 0;
     std::array<float, stripCapacity> dbStrip_{};
     int32_t dbStripCount_ = 0;
+    std::array<GLushort, eq::fillIndexCapacity> fillIndices_{};  // see eq::fillIndices
     float vScale_ = 1.0f;
     float panShift_ = 0.0f;
     FontelFont smallFont_, titleFont_, titleItalicFont_, subtitleFont_, nodeFont_, panelFont_, panelItalicFont_;

@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "eqscape.h"
-#include "portmath/portmath.h"
+#include "plot_axis.h"
 
 using namespace eq::scene;
 
@@ -52,11 +52,11 @@ void eqscape::drawDbScale() {
     for (int32_t v = 0; v <= last && float(v) < (fine ? 12.0f : range); v += step) {
         const float y = (float(v) / range) * H / 2;
         std::snprintf(text.c, sizeof text.c, "%i", v);
-        smallFont_.drawStrokeText(15, -y - 3, text.c);
-        smallFont_.drawStrokeText(W - 5, -y - 3, text.c);
+        sketch_.text(smallFont_, 15, -y - 3, text.c);
+        sketch_.text(smallFont_, W - 5, -y - 3, text.c);
         std::snprintf(text.c, sizeof text.c, "%i", -v);
-        smallFont_.drawStrokeText(15, y - 3, text.c);
-        smallFont_.drawStrokeText(W - 5, y - 3, text.c);
+        sketch_.text(smallFont_, 15, y - 3, text.c);
+        sketch_.text(smallFont_, W - 5, y - 3, text.c);
     }
 }
 
@@ -78,13 +78,12 @@ void eqscape::drawFrequencyScale() {
     Text text;
     for (int32_t i = 0; i < 27; ++i) {
         const float f = gridLineFrequencies_[size_t(i)];
-        const float x = float((portmath::log2(f / 10000.0) + 9.0) * 0.1 * (W - 2 * marginX_) * zoom -
-                              (zoom * W - W) * plotPan());
+        const float x = float(eq::axis::zoomedX(eq::axis::columnOf(f, W - 2 * marginX_), zoom, plotPan(), W));
         if (f > 900.0f) std::snprintf(text.c, sizeof text.c, "%.0fk", double(f * 0.001f));
         else std::snprintf(text.c, sizeof text.c, "%.0f", double(f));
         const float shownX = keptInside(x, 0.5f * float(smallFont_.strokeLineWidth(text.c)) + 1.0f, W);
-        smallFont_.drawStrokeText(shownX, 2 - H / 2, text.c);
-        smallFont_.drawStrokeText(shownX, H / 2 - 8, text.c);
+        sketch_.text(smallFont_, shownX, 2 - H / 2, text.c);
+        sketch_.text(smallFont_, shownX, H / 2 - 8, text.c);
     }
 }
 
@@ -158,10 +157,10 @@ void eqscape::drawNodeInfo(int32_t k, float X, int32_t Y) {
     const float parameterY = above ? -float(integerPart(y + 46.0)) : -float(integerPart(y - 34.0));
     const float labelY = above ? -float(integerPart(y + 55.0)) : -float(integerPart(y - 25.0));
     const float routingY = above ? -float(integerPart(y + 67.0)) : -float(integerPart(y - 62.0));
-    smallFont_.drawStrokeText(boxX, parameterY, parameters.c);
-    smallFont_.drawStrokeText(boxX, labelY, label.c);
+    sketch_.text(smallFont_, boxX, parameterY, parameters.c);
+    sketch_.text(smallFont_, boxX, labelY, label.c);
     setDrawType(lightness_.value() > 0.0f ? Shade : TotalMagnitude);
-    smallFont_.drawStrokeText(boxX, routingY, routing);
+    sketch_.text(smallFont_, boxX, routingY, routing);
 }
 
 namespace {
@@ -184,7 +183,7 @@ void eqscape::drawOptionBar() {
         setDrawType(look.box);
         sketch_.box(boxX - 30, 13, boxX + 30, 22);
         setDrawType(look.label);
-        smallFont_.drawStrokeText(labelX, 15, text);
+        sketch_.text(smallFont_, labelX, 15, text);
     };
     const float half = float(integerPart(W)) / 2;
     switch (stereoMode_.value()) {
@@ -213,7 +212,7 @@ void eqscape::drawZoomButtons() {
     setDrawType(TotalMagnitude);
     static constexpr const char* labels[10] = {"50", "100", "200", "400", "1k", "2k", "4k", "8k", "10k", "ALL"};
     static constexpr float x[10] = {33, 54, 76, 98, 121, 142, 164, 186, 208, 230};
-    for (int32_t k = 0; k < 10; ++k) smallFont_.drawStrokeText(x[k], T - 21, labels[k]);
+    for (int32_t k = 0; k < 10; ++k) sketch_.text(smallFont_, x[k], T - 21, labels[k]);
 }
 
 void eqscape::drawRangeButtons() {
@@ -224,7 +223,7 @@ void eqscape::drawRangeButtons() {
     setDrawType(TotalMagnitude);
     static constexpr const char* labels[10] = {"30", "24", "21", "18", "12", "9", "6", "3", "2", "1"};
     static constexpr float x[10] = {33, 54, 76, 98, 121, 142, 164, 186, 208, 230};
-    for (int32_t k = 0; k < 10; ++k) smallFont_.drawStrokeText(W - x[k], T - 21, labels[k]);
+    for (int32_t k = 0; k < 10; ++k) sketch_.text(smallFont_, W - x[k], T - 21, labels[k]);
 }
 
 void eqscape::drawCornerButtons() {
@@ -233,17 +232,17 @@ void eqscape::drawCornerButtons() {
     sketch_.box(W - 41, 13, W - 24, 22);
     sketch_.box(W - 63, 13, W - 46, 22);
     setDrawType(TotalMagnitude);
-    smallFont_.drawStrokeText(W - 32, 15, "RGB");
+    sketch_.text(smallFont_, W - 32, 15, "RGB");
     static constexpr const char* holdLabels[3] = {"RAW", "SM", "HO"};
     const int32_t hold = analyserHold_.value();
-    if (hold >= 0 && hold <= 2) smallFont_.drawStrokeText(W - 54, 15, holdLabels[hold]);
+    if (hold >= 0 && hold <= 2) sketch_.text(smallFont_, W - 54, 15, holdLabels[hold]);
 }
 
 void eqscape::drawVersion() {
     smallFont_.alignLeft();
     Text text;
     std::snprintf(text.c, sizeof text.c, "MERIDIAN V%.2f", double(editorVersion));
-    smallFont_.drawStrokeText(24, 15, text.c);
+    sketch_.text(smallFont_, 24, 15, text.c);
 }
 
 void eqscape::drawReadout() {
@@ -260,7 +259,7 @@ void eqscape::drawReadout() {
     Text text;
     const auto centreText = [&] {
         std::snprintf(text.c, sizeof text.c, "%i", integerPart(sampleRate_.value()));
-        smallFont_.drawStrokeText(q, row, text.c);
+        sketch_.text(smallFont_, q, row, text.c);
     };
     const int32_t frequency = integerPart(mouseFrequency_);
     const auto curveText = [&](float magnitude, float phaseValue) {
@@ -303,10 +302,10 @@ void eqscape::drawReadout() {
         setDrawType(on ? Shade : TotalMagnitude);
         centreText();
         std::snprintf(text.c, sizeof text.c, "%i hertz %.2f decibels", frequency, double(-magA));
-        smallFont_.drawStrokeText(q - 98, row, text.c);
+        sketch_.text(smallFont_, q - 98, row, text.c);
         if (phase) std::snprintf(text.c, sizeof text.c, "%.2f degrees", double(phaseA * -180.0f));
         else std::snprintf(text.c, sizeof text.c, "NO PHASE DATA");
-        smallFont_.drawStrokeText(q + 98, row, text.c);
+        sketch_.text(smallFont_, q + 98, row, text.c);
     }
     const int32_t e = mode == eq::MidSide ? 2 : 0;
     if (mode > 0) {
@@ -339,8 +338,8 @@ void eqscape::drawReadout() {
             setDrawType(Shade);
         }
         curveText(magA, phaseA);
-        smallFont_.drawStrokeText(q - 98, row, text.c);
-        smallFont_.drawStrokeText(q + 98, row, text.c);
+        sketch_.text(smallFont_, q - 98, row, text.c);
+        sketch_.text(smallFont_, q + 98, row, text.c);
         return;
     }
     if (on) {
@@ -362,6 +361,6 @@ void eqscape::drawReadout() {
     setDrawType(on ? Shade : TotalMagnitude);
     centreText();
     setDrawType(Shade);
-    smallFont_.drawStrokeText(q - 98, row, curveText(magA, phaseA));
-    smallFont_.drawStrokeText(q + 98, row, curveText(magB, phaseB));
+    sketch_.text(smallFont_, q - 98, row, curveText(magA, phaseA));
+    sketch_.text(smallFont_, q + 98, row, curveText(magB, phaseB));
 }

@@ -12,7 +12,9 @@
 #include <numeric>
 
 #include "eqscape.h"
-#include "portmath/portmath.h"
+#include "flag_hold.h"
+#include "panel_layout.h"
+#include "plot_axis.h"
 #include "response.h"
 
 namespace pins = eq::pins;
@@ -38,8 +40,6 @@ constexpr float presetPans[8] = {0.031f, 0.16f, 0.289f, 0.4175f, 0.5875f, 0.7158
 // The range presets (gain limit, range), button k = 0..9 from the right.
 constexpr float presetRanges[10][2] = {{30, 33}, {24, 27}, {21, 24}, {18, 21}, {12, 15},
                                        {9, 10.5f}, {6, 7.5f}, {3, 4.5f}, {2, 3.5f}, {1, 1.7f}};
-// The slider rows of the open panel (top, bottom), slider 0..3.
-constexpr int32_t sliderRows[4][2] = {{106, 131}, {150, 177}, {196, 222}, {241, 267}};
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void eqscape::mapPointer(int32_t x, int32_t y) {
     const double w = std::max(viewWidth(), 1.0f), zoom = plotZoom(), pan = plotPan();
     const double vw = w * zoom;
     const double u = (vw - w) * pan + x;
-    mouseFrequency_ = float(10000.0 * portmath::exp2(u / vw * 10.0 - 9.0));
+    mouseFrequency_ = float(eq::axis::frequencyAt(u, vw));
     const double column = std::trunc(w * u / vw);
     mouseColumn_ = std::isfinite(column) && std::fabs(column) < 1e9 ? int32_t(column) : -1;
     axisX_ = x / zoom + w * (vw - w) * pan / vw;
@@ -88,7 +88,7 @@ int32_t eqscape::onLButtonDown(WPARAM, int32_t x, int32_t y) {
         if (hold == 2) eq::resetSpectra(spectra_);
     }
     draggedBand_ = -1;
-    dragMode_ = DragNone;
+    dragMode_ = DragMode::None;
     if (!clickOptionBar(x, y)) {
         if (x > w - 41 && x < w - 24 && y >= 14 && y <= 21) {
             panel_ = Panel{};
@@ -102,12 +102,12 @@ int32_t eqscape::onLButtonDown(WPARAM, int32_t x, int32_t y) {
                 if (nodeHit(bands_[size_t(k)], y) && clickNode(k, y)) return 0;  // a gesture did its work
             if (draggedBand_ < 0) {
                 if (controlHeld()) {
-                    x0_ = x, dragMode_ = DragPan;
+                    x0_ = x, dragMode_ = DragMode::Pan;
                 } else if (shiftHeld()) {
                     x0_ = x, y0_ = y, range0_ = labelRange(), zoom0_ = plotZoom();
-                    dragMode_ = DragRangeZoom;
+                    dragMode_ = DragMode::RangeZoom;
                 }
-                if (dragMode_ != DragNone && windowHandle() != nullptr) SetCapture(windowHandle());
+                if (dragMode_ != DragMode::None && windowHandle() != nullptr) SetCapture(windowHandle());
             }
         }
     }
@@ -116,37 +116,38 @@ int32_t eqscape::onLButtonDown(WPARAM, int32_t x, int32_t y) {
 }
 
 bool eqscape::clickPanel(int32_t x, int32_t y) {
-    if (x >= 596 && x <= 604 && y >= 36 && y <= 44) {
+    using namespace eq::panel;
+    // The pointer in the panel's coordinates: from the centre line across,
+    // from the settings' origin down.
+    const float px = float(x) - viewWidth() / 2, py = float(y) - settingsTop;
+    if (closeBox.hit(px, float(y) - headerTop)) {
         panel_.openness = 1.0f;
         panel_.speed = panel_.acceleration = -0.05f;
         panel_.direction = -1;
         startPanelTimer();
         return true;
     }
-    constexpr int32_t columns[3] = {435, 487, 539}, rows[3] = {285, 296, 307};
-    for (int32_t c = 0; c < 3; ++c)
-        for (int32_t r = 0; r < 3; ++r)
-            if (x >= columns[c] && x <= columns[c] + 30 && y >= rows[r] && y <= rows[r] + 6) {
-                applyTheme(3 * c + r + 1);
-                return true;
-            }
-    if (x >= 335 && x <= 352 && y >= 290 && y <= 309) {
+    for (int32_t n = 1; n <= 9; ++n)
+        if (themeBox(n).hit(px, py)) {
+            applyTheme(n);
+            return true;
+        }
+    if (multiBox.hit(px, py)) {
         multi_.setValue(multi_.value() == 0 ? 1 : 0);
         panel_.lastPreset = 10;
         return true;
     }
-    if (x >= 386 && x <= 406 && y >= 290 && y <= 309) {
+    if (blendBox.hit(px, py)) {
         blend_.setValue(pins::nextOption(blend_.value(), 0, 3));
         panel_.lastPreset = 11;
         return true;
     }
-    if (x > 330 && x < 596)
-        for (int32_t s = 0; s < 4; ++s)
-            if (y >= sliderRows[s][0] && y <= sliderRows[s][1]) {
-                panel_.heldSlider = s;
-                panel_.sliderX = x;
-                return true;
-            }
+    for (int32_t s = 0; s < 4; ++s)
+        if (sliderBox(s).hit(px, py)) {
+            panel_.heldSlider = s;
+            panel_.sliderX = x;
+            return true;
+        }
     return false;
 }
 
@@ -241,12 +242,12 @@ bool eqscape::clickNode(int32_t k, int32_t y) {
     selBand_.setValue(k + 1);
     publishSelection(k);
     draggedBand_ = k;
-    dragMode_ = DragNode;
+    dragMode_ = DragMode::Node;
     eq::EqBand& band = bands_[size_t(k)];
     const bool control = controlHeld(), shift = shiftHeld();
     const auto finish = [&] {
         draggedBand_ = -1;
-        dragMode_ = DragNone;
+        dragMode_ = DragMode::None;
         recomputeTotals();
         publishSelection(selectedBand_);
         repaint();
@@ -265,14 +266,14 @@ bool eqscape::clickNode(int32_t k, int32_t y) {
     }
     if (control && shift) {
         cycleType(k);
-        dragMode_ = DragNone;
+        dragMode_ = DragMode::None;
         return true;
     }
     if (shift) {
         y0_ = y;
         bandwidth0_ = float(band.bandwidth);
         publishSelection(selectedBand_);
-        dragMode_ = DragBandwidth;
+        dragMode_ = DragMode::Bandwidth;
     }
     if (windowHandle() != nullptr) SetCapture(windowHandle());
     return false;
@@ -321,9 +322,9 @@ int32_t eqscape::onMouseMove(WPARAM, int32_t x, int32_t y) {
     mapPointer(x, y);
     const int32_t k = draggedBand_;
     if (k < 0 || k >= eq::bandCount) {
-        if (dragMode_ == DragRangeZoom) dragRange(x, y);
-        else if (dragMode_ == DragPan) dragPan(x);
-    } else if (dragMode_ == DragNode || dragMode_ == DragBandwidth) {
+        if (dragMode_ == DragMode::RangeZoom) dragRange(x, y);
+        else if (dragMode_ == DragMode::Pan) dragPan(x);
+    } else if (dragMode_ == DragMode::Node || dragMode_ == DragMode::Bandwidth) {
         dragBand(k, y);
         sortByGain();
     }
@@ -348,7 +349,7 @@ void eqscape::dragRange(int32_t x, int32_t y) {
     const float range = bounded(float(y - y0_) / half * labelRange() + range0_, 2.0f, 60.0f, range0_);
     rangeDragActive_ = 1;
     if (leftAltHeld()) {
-        publishLock_ = 1;
+        FlagHold hold(publishLock_);
         const float old = labelRange();
         for (int32_t k = 0; k < eq::bandCount; ++k) {
             eq::EqBand& band = bands_[size_t(k)];
@@ -373,7 +374,6 @@ void eqscape::dragRange(int32_t x, int32_t y) {
         }
         rangeDragActive_ = 0;
         repaint();
-        publishLock_ = 0;
         return;
     }
     rangeEchoSkip_ = 1;
@@ -385,9 +385,10 @@ void eqscape::dragRange(int32_t x, int32_t y) {
     gainLimit_.setValue(range > 12 ? std::min(3 * std::trunc((range - 2) / 3), 30.0f) : std::trunc(range - 1));
     for (eq::EqBand& band : bands_)
         if (!eq::typeUsesGain(band.type)) band.gain = 0.5 * double(range);
-    publishLock_ = 1;
-    zoom_.setValue(bounded(float(x - x0_) / (w / 2) * 9 + zoom0_, 1.0f, 10.0f, zoom0_));
-    publishLock_ = 0;
+    {
+        FlagHold hold(publishLock_);
+        zoom_.setValue(bounded(float(x - x0_) / (w / 2) * 9 + zoom0_, 1.0f, 10.0f, zoom0_));
+    }
     const float panLimit = std::max((w - 2) / w, 0.0f);
     if (pan_.value() > panLimit) pan_.setValue(panLimit);
     rangeDragActive_ = 0;
@@ -404,7 +405,7 @@ void eqscape::dragPan(int32_t x) {
 void eqscape::dragBand(int32_t k, int32_t y) {
     eq::EqBand& band = bands_[size_t(k)];
     if (!std::isnan(mouseFrequency_)) band.frequency = std::clamp(mouseFrequency_, 20.0f, 20000.0f);
-    if (dragMode_ == DragNode) {
+    if (dragMode_ == DragMode::Node) {
         band.gain = eq::typeUsesGain(band.type) ? pointerGain(y) : 0.5 * double(labelRange());
     } else {
         float bandwidth = float(bandwidth0_ - float(y - y0_) * 0.01f * 3.0f);
@@ -439,7 +440,7 @@ int32_t eqscape::onLButtonUp(WPARAM, int32_t, int32_t) {
     if (panel_.open) panel_.heldSlider = -1, panel_.lastPreset = 0;
     ReleaseCapture();
     draggedBand_ = -1;
-    dragMode_ = DragNone;
+    dragMode_ = DragMode::None;
     repaint();
     publishLock_ = 0;
     return 0;

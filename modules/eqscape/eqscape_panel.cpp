@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "eqscape.h"
+#include "panel_layout.h"
 
 namespace {
 
@@ -41,8 +42,6 @@ constexpr Credit credits[5] = {
     {58, 6, "EDITOR VERSION 0.86\nPART OF THE MODULE SUITE\nDRAG A NODE TO MOVE ITS BAND, SHIFT-DRAG FOR ITS WIDTH"},
 };
 
-constexpr float themeColumns[3] = {-16, 36, 88}, themeRows[3] = {179, 190, 201};
-
 }  // namespace
 
 void eqscape::applyTheme(int32_t preset) {
@@ -61,7 +60,7 @@ void eqscape::drawSettingsPanel() {
     const float W = viewWidth(), H = viewHeight(), m = W / 2;
     if (panel_.openness >= 1.0f) panel_.openness = 1.0f;
     const float open = panel_.openness;
-    glUniform1f(uniforms_.forceAlpha, open * 0.6f);
+    uniformF(uniforms_.forceAlpha, open * 0.6f);
     setDrawType(PanelDimming);
     sketch_.box(0, 0, W, H);
     setDrawType(PanelBox);
@@ -72,61 +71,60 @@ void eqscape::drawSettingsPanel() {
     smallFont_.alignCentre();
     const bool contents = panel_.page > 2;
     if (contents) drawPanelHeader();  // leaves the origin 40 pixels down
-    glTranslatef(0.0f, H - 160, 0.0f);
+    translate(0.0f, H - 160);
     setNode(0);
     if (contents) {
         for (const Credit& c : credits) {
             setNode(c.node);
-            smallFont_.drawStrokeText(m, c.y, c.text);
+            sketch_.text(smallFont_, m, c.y, c.text);
         }
-        glTranslatef(0.0f, -(H - 225), 0.0f);
+        translate(0.0f, -(H - 225));
         drawPanelSettings();
-        glTranslatef(0.0f, H - 225, 0.0f);
+        translate(0.0f, H - 225);
     }
-    glTranslatef(0.0f, -(H - 160) - (contents ? 40.0f : 0.0f), 0.0f);
+    translate(0.0f, -(H - 160) - (contents ? 40.0f : 0.0f));
     if (panel_.page < 20) panel_.page += panel_.direction;
 }
 
 void eqscape::drawPanelHeader() {
     using namespace eq::scene;
     const float m = viewWidth() / 2;
-    glTranslatef(0.0f, 40.0f, 0.0f);
+    translate(0.0f, eq::panel::headerTop);
     setDrawType(PanelBox);
-    sketch_.box(m + 146, -4, m + 155, 5);
-    panelFont_.drawTextInColour(m - 2, 35, brandFirstWord, 1.0f, 1.0f, 1.0f, 0.3f);
+    const eq::panel::Box close = eq::panel::closeBox;
+    sketch_.box(m + close.x0, close.y0, m + close.x1, close.y1);
+    colourText(panelFont_, m - 2, 35, brandFirstWord, 1.0f, 1.0f, 1.0f, 0.3f);
     setNode(brandPlate);
     sketch_.box(m, -3, m + 50, 17);
-    panelItalicFont_.drawTextInColour(m + 2, 35, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
+    colourText(panelItalicFont_, m + 2, 35, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
     setDrawType(Shade);
     setNode(2);
-    smallFont_.drawStrokeText(m, 20, "MERIDIAN - TEN BAND STEREO EQ");
-    smallFont_.drawStrokeText(m + 150, -2, "X");
+    sketch_.text(smallFont_, m, 20, "MERIDIAN - TEN BAND STEREO EQ");
+    sketch_.text(smallFont_, m + 150, -2, "X");
 }
 
 void eqscape::drawPanelSettings() {
     using namespace eq::scene;
-    glTranslatef(viewWidth() / 2, 0.0f, 0.0f);  // x from the centre
+    translate(viewWidth() / 2, 0.0f);  // x from the centre
     const auto outline = [this](float x0, float y0, float x1, float y1) {
         sketch_.shape(GL_LINE_STRIP, {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0});
     };
-    constexpr float rows[4] = {0, 45, 90, 135};
+    using namespace eq::panel;
+    const auto box = [this](const Box& b) { sketch_.box(b.x0, b.y0, b.x1, b.y1); };
     smallFont_.alignLeft();
     setDrawType(TotalMagnitude);
-    for (float y : rows) sketch_.box(-121, y, 121, y + 30);
-    sketch_.box(-121, 180, -91, 210);
-    sketch_.box(-68, 180, -38, 210);
+    for (int32_t s = 0; s < 4; ++s) box(sliderBox(s));
+    box(multiFrame);
+    box(blendFrame);
 
     setDrawType(Shade);
     constexpr const char* labels[4] = {"HUE", "SATURATION", "LIGHTNESS", "FILL ALPHA"};
-    for (int32_t s = 0; s < 4; ++s) smallFont_.drawStrokeText(-121, rows[s] - 8, labels[s]);
-    smallFont_.drawStrokeText(-121, 172, "MULTI");
-    smallFont_.drawStrokeText(-68, 172, "BLEND");
-    smallFont_.drawStrokeText(-124, -22, "DISPLAY SETTINGS");
+    for (int32_t s = 0; s < 4; ++s) sketch_.text(smallFont_, sliderLeft, sliderRows[s] - 8, labels[s]);
+    sketch_.text(smallFont_, -121, 172, "MULTI");
+    sketch_.text(smallFont_, -68, 172, "BLEND");
+    sketch_.text(smallFont_, -124, -22, "DISPLAY SETTINGS");
     outline(-126, -14, 126, 216);
-    outline(-121, 180, -91, 210);
-    outline(-116, 185, -96, 205);
-    outline(-68, 180, -38, 210);
-    outline(-63, 185, -43, 205);
+    for (const Box& b : {multiFrame, multiBox, blendFrame, blendBox}) outline(b.x0, b.y0, b.x1, b.y1);
 
     const auto slider = [&](int32_t s) {
         switch (s) {
@@ -137,13 +135,10 @@ void eqscape::drawPanelSettings() {
         default: break;
         }
     };
-    const auto themeButton = [&](int32_t n) {
-        const float x = themeColumns[(n - 1) / 3], y = themeRows[(n - 1) % 3];
-        sketch_.box(x, y, x + 33, y + 9);
-    };
+    const auto themeButton = [&](int32_t n) { box(themeBox(n)); };
     setDrawType(ButtonOff);
     for (int32_t s = 0; s < 4; ++s) slider(s);
-    if (multi_.value() != 1) sketch_.box(-116, 185, -96, 205);
+    if (multi_.value() != 1) box(multiBox);
     const int32_t blend = blend_.value();
     if (blend == 1 || blend == 3) sketch_.box(-63, 185, -53, 205);
     if (blend == 2 || blend == 3) sketch_.box(-53, 185, -43, 205);
@@ -152,18 +147,18 @@ void eqscape::drawPanelSettings() {
     setDrawType(ButtonOn);
     slider(panel_.heldSlider);
     if (panel_.lastPreset >= 1 && panel_.lastPreset <= 9) themeButton(panel_.lastPreset);
-    if (panel_.lastPreset == 10) sketch_.box(-116, 185, -96, 205);
-    if (panel_.lastPreset == 11) sketch_.box(-63, 185, -43, 205);
+    if (panel_.lastPreset == 10) box(multiBox);
+    if (panel_.lastPreset == 11) box(blendBox);
 
     setDrawType(TotalMagnitude);
-    for (float y : rows) outline(-121, y, 121, y + 30);
+    for (int32_t s = 0; s < 4; ++s) outline(sliderLeft, sliderRows[s], sliderRight, sliderRows[s] + sliderHeight);
 
     smallFont_.alignCentre();
     for (int32_t n = 1; n <= 9; ++n)
-        smallFont_.drawStrokeText(themeColumns[(n - 1) / 3] + 16, themeRows[(n - 1) % 3] + 2, themes[n - 1].name);
+        sketch_.text(smallFont_, themeBox(n).x0 + 16, themeBox(n).y0 + 2, themes[n - 1].name);
 
     setDrawType(Shade);
-    glTranslatef(13.0f, 0.0f, 0.0f);
+    translate(13.0f, 0.0f);
     sketch_.box(0, -25, 107, -5);
     for (int32_t k = 0; k < 10; ++k) {
         setNode(k);
@@ -176,5 +171,5 @@ void eqscape::drawPanelSettings() {
         setDrawType(TotalMagnitude + i);
         sketch_.box(71 + 7.0f * i, -24, 73 + 7.0f * i, -6);
     }
-    glTranslatef(-13.0f - viewWidth() / 2, 0.0f, 0.0f);
+    translate(-13.0f - viewWidth() / 2, 0.0f);
 }

@@ -1,6 +1,7 @@
 // The editor's pins and their handlers: the band pins, the global pins, the
 // selected-band pins mirrored for a host panel, and the analyser's blob pin.
 #include "eqscape.h"
+#include "flag_hold.h"
 
 #include <algorithm>
 
@@ -35,18 +36,6 @@ int32_t typeCodeOf(const eq::EqBand& band) {
     }
 }
 
-// Sets a byte flag for the lifetime of the guard, then clears it.
-class FlagHold {
-public:
-    explicit FlagHold(uint8_t& flag) : flag_(flag) { flag_ = 1; }
-    ~FlagHold() { flag_ = 0; }
-    FlagHold(const FlagHold&) = delete;
-    FlagHold& operator=(const FlagHold&) = delete;
-
-private:
-    uint8_t& flag_;
-};
-
 }  // namespace
 
 eqscape::eqscape(mp::IMpUnknown* host) : VitrelView(host) {
@@ -54,7 +43,7 @@ eqscape::eqscape(mp::IMpUnknown* host) : VitrelView(host) {
     // oversampling 1, no points, all coefficients 0.
     publishLock_ = 0;
     draggedBand_ = -1;
-    dragMode_ = DragNone;
+    dragMode_ = DragMode::None;
     bandCount_ = eq::bandCount;
     for (auto& list : drawOrder_)
         for (int32_t k = 0; k < eq::bandCount; ++k) list[size_t(k)] = eq::bandCount - 1 - k;
@@ -147,7 +136,7 @@ void eqscape::onBandPin(int32_t k, pins::BandPin pin) {
         repaint();
         return;
     }
-    if (dragMode_ == DragRangeZoom || draggedBand_ == k || publishLock_) return;
+    if (dragMode_ == DragMode::RangeZoom || draggedBand_ == k || publishLock_) return;
     switch (pin) {
     case pins::frequency: band.frequency = p.frequency.value(); computeBand(k); break;
     case pins::bandwidth: band.bandwidth = p.bandwidth.value(); computeBand(k); break;
@@ -202,7 +191,7 @@ void eqscape::publishSelection(int32_t k) {
     const eq::EqBand& band = bands_[size_t(k)];
     trueStereo_.setValue(stereoMode_.value() == eq::TrueStereo);
     selBand_.setValue(k + 1);
-    publishLock_ = 1;
+    FlagHold hold(publishLock_);
     selFrequency_.setValue(float(band.frequency));
     selBandwidth_.setValue(float(band.bandwidth));
     selGain_.setValue(float(band.gain));
@@ -220,7 +209,6 @@ void eqscape::publishSelection(int32_t k) {
         fixedBandwidth_.setValue(true);
         selBandwidth_.setValue(1.5f);
     }
-    publishLock_ = 0;
 }
 
 void eqscape::recomputeTotals() {
@@ -275,7 +263,7 @@ int32_t eqscape::selBandIndex() const {
 
 void eqscape::onSelBand() {
     if (publishLock_) return;
-    publishLock_ = 1;
+    FlagHold hold(publishLock_);
     const int32_t s = selBandIndex();  // 0 or below, or above 10: selects nothing
     if (s >= 0) {
         selectedBand_ = s;
@@ -295,7 +283,6 @@ void eqscape::onSelBand() {
         }
         editLinkCount_ = 0;
     }
-    publishLock_ = 0;
 }
 
 void eqscape::onSelFrequency() { onSelParameter(SelParameter::Frequency); }
@@ -353,34 +340,35 @@ void eqscape::onSelTypeCode() {
     const int32_t code = selTypeCode_.value();
     if (editLinkCount_ <= 0 || draggedBand_ != -1 || publishLock_ || s < 0) return;
     if (code < pins::lowPass1 || code > pins::highShelfCode) return;  // names no type
-    publishLock_ = 1;
-    eq::EqBand& band = bands_[size_t(s)];
-    band.order = 1;
-    if (code <= pins::notchCode) {
-        if (code <= pins::lowPass3) band.type = eq::LowPass, band.order = code - pins::lowPass1 + 1;
-        else if (code <= pins::highPass3) band.type = eq::HighPass, band.order = code - pins::highPass1 + 1;
-        else band.type = code == pins::bandPassCode ? eq::BandPass : eq::Notch;
-        noGain_.setValue(true);
-        fixedBandwidth_.setValue(false);
-        selGain_.setValue(0.0f);
-    } else if (code == pins::peakCode) {
-        band.type = eq::Peak;
-        noGain_.setValue(false);
-        fixedBandwidth_.setValue(false);
-    } else {
-        band.type = code == pins::lowShelfCode ? eq::LowShelf : eq::HighShelf;
-        band.bandwidth = 1.5;
-        fixedBandwidth_.setValue(true);
-        selBandwidth_.setValue(1.5f);
-        noGain_.setValue(false);
+    {
+        FlagHold hold(publishLock_);
+        eq::EqBand& band = bands_[size_t(s)];
+        band.order = 1;
+        if (code <= pins::notchCode) {
+            if (code <= pins::lowPass3) band.type = eq::LowPass, band.order = code - pins::lowPass1 + 1;
+            else if (code <= pins::highPass3) band.type = eq::HighPass, band.order = code - pins::highPass1 + 1;
+            else band.type = code == pins::bandPassCode ? eq::BandPass : eq::Notch;
+            noGain_.setValue(true);
+            fixedBandwidth_.setValue(false);
+            selGain_.setValue(0.0f);
+        } else if (code == pins::peakCode) {
+            band.type = eq::Peak;
+            noGain_.setValue(false);
+            fixedBandwidth_.setValue(false);
+        } else {
+            band.type = code == pins::lowShelfCode ? eq::LowShelf : eq::HighShelf;
+            band.bandwidth = 1.5;
+            fixedBandwidth_.setValue(true);
+            selBandwidth_.setValue(1.5f);
+            noGain_.setValue(false);
+        }
+        if (!eq::typeUsesGain(band.type)) band.gain = 0.5 * double(dbRange_.value());
+        computeBand(s);
+        computeBandCurves(s);
+        eq::setTypeLabels(band);
+        eq::applyTypeLimits(band);
+        publishBand(s);  // under the lock: the selection is not published again
     }
-    if (!eq::typeUsesGain(band.type)) band.gain = 0.5 * double(dbRange_.value());
-    computeBand(s);
-    computeBandCurves(s);
-    eq::setTypeLabels(band);
-    eq::applyTypeLimits(band);
-    publishBand(s);  // under the lock: the selection is not published again
-    publishLock_ = 0;
     recomputeTotals();
     repaint();
 }

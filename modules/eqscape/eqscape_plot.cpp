@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "eqscape.h"
-#include "portmath/portmath.h"
+#include "plot_axis.h"
 
 using namespace eq::scene;
 
@@ -28,13 +28,13 @@ void eqscape::drawBackground() {
     const float W = viewWidth(), H = viewHeight();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     setNode(noBand);
-    glUniform1f(uniforms_.hue, hue_.value());
-    glUniform1f(uniforms_.saturation, saturation_.value());
-    glUniform1f(uniforms_.lightness, lightness_.value());
+    uniformF(uniforms_.hue, hue_.value());
+    uniformF(uniforms_.saturation, saturation_.value());
+    uniformF(uniforms_.lightness, lightness_.value());
     // The plot's light takes its hue from MULTI as well: set here, not only
     // after the title, so that a frame's background follows the theme it
     // is drawn in, not the last frame's.
-    glUniform1i(uniforms_.monochrome, multi_.value());
+    uniformI(uniforms_.monochrome, multi_.value());
     setDrawType(Shade);
     sketch_.box(marginX_, marginY_, W - marginX_, H - marginY_);
     setDrawType(BackgroundGlow);
@@ -49,26 +49,26 @@ void eqscape::drawTitle() {
         setDrawType(Title);
         const float a = 2.0f * fade * 0.05f + 0.05f;
         colour[3] = a;
-        glUniform1f(uniforms_.lightness, a);
+        uniformF(uniforms_.lightness, a);
     } else if (fade >= 1.0f) {
         setDrawType(TitleAlert);
         colour[0] = 1.0f, colour[1] = 0.0f, colour[2] = 0.0f, colour[3] = 0.15f;
-        glUniform1f(uniforms_.lightness, 0.15f);
+        uniformF(uniforms_.lightness, 0.15f);
     }
-    titleFont_.drawTextInColour(W / 2 - 20, H / 2 - 8, brandFirstWord, colour[0], colour[1], colour[2], colour[3]);
+    colourText(titleFont_, W / 2 - 20, H / 2 - 8, brandFirstWord, colour[0], colour[1], colour[2], colour[3]);
     sketch_.box(W / 2 - 10, H / 2 - 70, W / 2 + 275, H / 2 + 50);
-    titleItalicFont_.drawTextInColour(W / 2, H / 2 - 8, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
-    subtitleFont_.drawTextInColour(W / 2 + 134, H / 2 + 50, "TEN BAND PARAMETRIC STEREO EQ", colour[0], colour[1],
+    colourText(titleItalicFont_, W / 2, H / 2 - 8, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
+    colourText(subtitleFont_, W / 2 + 134, H / 2 + 50, "TEN BAND PARAMETRIC STEREO EQ", colour[0], colour[1],
                                    colour[2], colour[3]);
 }
 
 void eqscape::drawDbLines() {
     const bool fine = dbRange_.value() <= 12.0f;  // every 1 dB up to 17
-    if (fine) glScalef(1.0f, 1.0f / 3.0f, 1.0f);
-    drawList(GL_LINE_STRIP, dbStrip_.data(), dbStripCount_);
-    glScalef(1.0f, -1.0f, 1.0f);
-    drawList(GL_LINE_STRIP, dbStrip_.data(), dbStripCount_);
-    glScalef(1.0f, fine ? -3.0f : -1.0f, 1.0f);
+    if (fine) scale(1.0f, 1.0f / 3.0f);
+    list(GL_LINE_STRIP, dbStrip_.data(), dbStripCount_);
+    scale(1.0f, -1.0f);
+    list(GL_LINE_STRIP, dbStrip_.data(), dbStripCount_);
+    scale(1.0f, fine ? -3.0f : -1.0f);
 }
 
 void eqscape::drawAnalyser() {
@@ -80,44 +80,50 @@ void eqscape::drawAnalyser() {
     else if (stereoMode_.value() == eq::SplitStereo) first = 1003;
     else if (stereoMode_.value() == eq::MidSide) first = 1005;
 
-    glScalef(1.0f, 1.0f / vScale_, 1.0f);
-    glScalef(1.0f, -H / 64.0f, 1.0f);  // -32 dB at the bottom edge
-    glLineWidth(2.0f);
+    scale(1.0f, 1.0f / vScale_);
+    scale(1.0f, -H / 64.0f);  // -32 dB at the bottom edge
+    lineWidth(2.0f);
     const int32_t points = spectrumDrawPoints(spectra_.drawCount);
     setDrawType(first);
-    drawList(GL_LINE_STRIP, &spectra_.input[0].x, 2 * points);
+    list(GL_LINE_STRIP, &spectra_.input[0].x, 2 * points);
     setDrawType(first + 1);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    drawList(GL_LINE_STRIP, &spectra_.output[0].x, 2 * points);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glScalef(1.0f, -64.0f / H, 1.0f);
-    glScalef(1.0f, vScale_, 1.0f);
+    blendFunc(GL_SRC_ALPHA, GL_ONE);
+    list(GL_LINE_STRIP, &spectra_.output[0].x, 2 * points);
+    blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    scale(1.0f, -64.0f / H);
+    scale(1.0f, vScale_);
 }
 
 void eqscape::drawDifference() {
     setDrawType(Difference);
-    drawList(GL_LINE_STRIP, &spectra_.difference[0].x, 2 * spectrumDrawPoints(spectra_.drawCount));
+    list(GL_LINE_STRIP, &spectra_.difference[0].x, 2 * spectrumDrawPoints(spectra_.drawCount));
 }
 
 void eqscape::drawBandCurves(bool withTotals) {
-    glLineWidth(1.0f);
+    lineWidth(1.0f);
     const bool additive = blend_.value() == 2 || blend_.value() == 3;
-    if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    if (additive) blendFunc(GL_SRC_ALPHA, GL_ONE);
     for (int32_t i = 0; i < bandCount_; ++i) {
         const int32_t k = drawOrder_[0][size_t(i)];
         if (k < 0 || k >= eq::bandCount) continue;
         const eq::EqBand& band = bands_[size_t(k)];
         setNode(k);
         setDrawType(BandFill);
-        glUniform1f(uniforms_.fillAlpha, fillAlpha_.value());
+        uniformF(uniforms_.fillAlpha, fillAlpha_.value());
         if (band.active == 1) {
             glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
-            drawList(GL_TRIANGLES, band.fillList.data(), band.fillCount);
+            // fillList's triangles, each vertex worked out once.
+            sketch_.flush();
+            if (band.fillPointCount >= 4) {
+                glVertexPointer(2, GL_FLOAT, 0, band.fillPoints.data());
+                glDrawElements(GL_TRIANGLES, 3 * (band.fillPointCount / 2 - 2), GL_UNSIGNED_SHORT,
+                               fillIndices_.data());
+            }
         }
         setDrawType(BandOutline);
-        drawList(GL_LINE_STRIP, band.outlineList.data(), band.outlineCount);
+        list(GL_LINE_STRIP, band.outlineList.data(), band.outlineCount);
     }
-    if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (additive) blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (withTotals) drawTotals();
 }
 
@@ -126,34 +132,34 @@ void eqscape::drawTotals() {
     const bool two = totals_.combineMode == 2;
     const int32_t m = stereoMode_.value();
     if (showPhase_.value() == 1 && H >= 1.0f) {
-        glLineWidth(3.0f);
+        lineWidth(3.0f);
         // A phase of +-1 (in units of pi) reaches 20 pixels from the edges.
-        glScalef(1.0f, 1.0f / vScale_, 1.0f);
-        glScalef(1.0f, H / 2.0f - 20.0f, 1.0f);
+        scale(1.0f, 1.0f / vScale_);
+        scale(1.0f, H / 2.0f - 20.0f);
         // The phases lie in -1..1: a step of more than 1 between columns is a
         // wrap, where the curve breaks instead of crossing the plot.
         constexpr float wrapJump = 1.0f;
         setDrawType(two ? totalPhaseA(m) : TotalPhase);
-        drawStripBrokenAtJumps(&totals_.phaseA[0].x, totals_.phaseCountA, wrapJump);
+        brokenStrip(&totals_.phaseA[0].x, totals_.phaseCountA, wrapJump);
         if (two) {
             setDrawType(totalPhaseA(m) + 1);
-            drawStripBrokenAtJumps(&totals_.phaseB[0].x, totals_.phaseCountB, wrapJump);
+            brokenStrip(&totals_.phaseB[0].x, totals_.phaseCountB, wrapJump);
         }
-        glScalef(1.0f, 1.0f / (H / 2.0f - 20.0f), 1.0f);
-        glScalef(1.0f, vScale_, 1.0f);
+        scale(1.0f, 1.0f / (H / 2.0f - 20.0f));
+        scale(1.0f, vScale_);
     }
-    glLineWidth(2.0f);
+    lineWidth(2.0f);
     setDrawType(two ? totalMagnitudeA(m) : TotalMagnitude);
-    drawList(GL_LINE_STRIP, &totals_.magnitudeA[0].x, totals_.magnitudeCountA);
+    list(GL_LINE_STRIP, &totals_.magnitudeA[0].x, totals_.magnitudeCountA);
     if (two) {
         setDrawType(totalMagnitudeA(m) + 1);
-        drawList(GL_LINE_STRIP, &totals_.magnitudeB[0].x, totals_.magnitudeCountB);
+        list(GL_LINE_STRIP, &totals_.magnitudeB[0].x, totals_.magnitudeCountB);
     }
 }
 
 void eqscape::drawBorder() {
     const float W = viewWidth(), H = viewHeight();
-    glLineWidth(2.0f);
+    lineWidth(2.0f);
     setDrawType(Shade);
     sketch_.box(20, -H / 2, W - 20, -H / 2 + 10);
     sketch_.box(20, H / 2 - 10, W - 20, H / 2);
@@ -164,8 +170,7 @@ void eqscape::drawBorder() {
 bool eqscape::nodeCentre(const eq::EqBand& band, float& x, int32_t& y) const {
     const float W = viewWidth(), H = viewHeight();
     const float zoom = plotZoom();
-    const double column = (portmath::log2(band.frequency / 10000.0) + 9.0) * 0.1 * (W - 2.0f * marginX_);
-    const double across = column * zoom - (zoom * W - W) * plotPan();
+    const double across = eq::axis::zoomedX(eq::axis::columnOf(band.frequency, W - 2.0f * marginX_), zoom, plotPan(), W);
     double up = std::trunc(H / 4.0f);
     if (eq::typeUsesGain(band.type)) up = std::trunc((H / 2.0f - marginY_) * band.gain / labelRange());
     if (!std::isfinite(across) || std::isnan(up)) return false;  // a node nowhere is not drawn
@@ -176,7 +181,7 @@ bool eqscape::nodeCentre(const eq::EqBand& band, float& x, int32_t& y) const {
 
 void eqscape::drawNodes() {
     const float H = viewHeight();
-    glUniform1i(uniforms_.blend, 0);
+    uniformI(uniforms_.blend, 0);
     const int32_t m = stereoMode_.value();
     for (int32_t i = 0; i < bandCount_; ++i) {
         const int32_t k = drawOrder_[1][size_t(i)];
@@ -188,19 +193,19 @@ void eqscape::drawNodes() {
         const float centreY = -float(Y);
         setNode(k);
         setDrawType(BandFill);
-        drawPolygon(GL_POLYGON, 12, 7.0f, X, centreY);
+        polygon(GL_POLYGON, 12, 7.0f, X, centreY);
         setDrawType(NodeRing);
-        drawPolygon(GL_LINE_LOOP, 18, 7.0f, X, centreY);
-        glLineWidth(2.0f);
+        polygon(GL_LINE_LOOP, 18, 7.0f, X, centreY);
+        lineWidth(2.0f);
         setDrawType(Shade);
-        drawPolygon(GL_POLYGON, 18, 5.0f, X, centreY);
+        polygon(GL_POLYGON, 18, 5.0f, X, centreY);
         if (nodeInfo_.value() == 1) {
             drawNodeInfo(k, X, Y);
         } else {
             char number[4];
             std::snprintf(number, sizeof number, "%i", k + 1);
             const float textY = band.gain > 0.0 ? H / 2 - float(Y) - 22 : H / 2 - float(Y) + 8;
-            nodeFont_.drawTextInColour(X, textY, number, 1.0f, 1.0f, 1.0f, 0.5f);
+            colourText(nodeFont_, X, textY, number, 1.0f, 1.0f, 1.0f, 0.5f);
         }
         // The centre dot says the routing; a routing outside 1..3 draws as
         // in TRUE STEREO.
@@ -209,7 +214,7 @@ void eqscape::drawNodes() {
         if (m == eq::SplitStereo && routed) centre = 20 + band.routing;
         else if (m == eq::MidSide && routed) centre = 23 + band.routing;
         setDrawType(centre);
-        drawPolygon(GL_POLYGON, 12, 5.0f, X, centreY);
-        drawPolygon(GL_LINE_LOOP, 18, 4.0f, X, centreY);
+        polygon(GL_POLYGON, 12, 5.0f, X, centreY);
+        polygon(GL_LINE_LOOP, 18, 4.0f, X, centreY);
     }
 }

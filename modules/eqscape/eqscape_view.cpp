@@ -62,11 +62,12 @@ void eqscape::viewSetUp(int32_t width, int32_t height) {
     recomputeTotals();
     for (int32_t k = 0; k < eq::bandCount; ++k) refreshBand(k);
 
+    eq::fillIndices(fillIndices_.data());
     buildDbStrip(float(width));
     buildGridStrip(float(width), float(height));
     recomputeTotals();
     draggedBand_ = -1;
-    dragMode_ = DragNone;
+    dragMode_ = DragMode::None;
 
     textProgram_ = loadProgram("qz_GLTEXT.vert", "qz_GLTEXT.frag");
     loadFonts(width, height);
@@ -143,8 +144,8 @@ void eqscape::drawFrame() {
     vitrelPixelProjection(int(W), int(H));
 
     glUseProgram(sceneProgram_.program);
-    glLineWidth(2.0f);
-    glUniform1f(uniforms_.fillAlpha, 0.1f);
+    lineWidth(2.0f);
+    uniformF(uniforms_.fillAlpha, 0.1f);
     const float zoom = plotZoom();
     panShift_ = 0.0f;
     vScale_ = (H / 2.0f - marginY_) / plotRange();
@@ -152,19 +153,19 @@ void eqscape::drawFrame() {
     drawBackground();
     drawTitle();
 
-    glUniform1f(uniforms_.lightness, lightness_.value());
-    glUniform1i(uniforms_.monochrome, multi_.value());
-    glUniform1i(uniforms_.blend, blend_.value());
+    uniformF(uniforms_.lightness, lightness_.value());
+    uniformI(uniforms_.monochrome, multi_.value());
+    uniformI(uniforms_.blend, blend_.value());
     if (zoom > 1.0f) panShift_ = -((zoom * W - W) * plotPan());
 
     // x in unzoomed plot pixels, y in decibels.
-    glTranslatef(panShift_, 0.0f, 0.0f);
-    glScalef(zoom, vScale_, 1.0f);
+    translate(panShift_, 0.0f);
+    scale(zoom, vScale_);
     setDrawType(Grid);
-    glLineWidth(0.5f);
-    drawList(GL_LINE_STRIP, gridStrip_.data(), gridStripCount_);
+    lineWidth(0.5f);
+    list(GL_LINE_STRIP, gridStrip_.data(), gridStripCount_);
     // Decibel 0 at the vertical centre.
-    glTranslatef(0.0f, (H / 2.0f) / vScale_, 0.0f);
+    translate(0.0f, (H / 2.0f) / vScale_);
     drawDbLines();
     drawAnalyser();
     const int32_t hold = analyserHold_.value();
@@ -176,15 +177,15 @@ void eqscape::drawFrame() {
     }
 
     // x in view pixels, y in pixels from the vertical centre.
-    glScalef(1.0f / zoom, 1.0f / vScale_, 1.0f);
-    glTranslatef(-panShift_, 0.0f, 0.0f);
+    scale(1.0f / zoom, 1.0f / vScale_);
+    translate(-panShift_, 0.0f);
     drawBorder();
     drawDbScale();
     drawFrequencyScale();
     if (hold == 0 || hold == 1) drawNodes();
 
     // View pixels from the top-left.
-    glTranslatef(-marginX_, -H / 2.0f, 0.0f);
+    translate(-marginX_, -H / 2.0f);
     drawReadout();
     drawOptionBar();
     drawZoomButtons();
@@ -192,5 +193,6 @@ void eqscape::drawFrame() {
     drawCornerButtons();
     drawVersion();
     if (panel_.open) drawSettingsPanel();
+    sketch_.flush();
     glFlush();
 }

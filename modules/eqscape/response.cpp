@@ -44,6 +44,14 @@ void rebuildVertexLists(EqBand& band) {
         band.outlineList[size_t(outline++)] = p0.y;
     }
     band.fillCount = fill;
+    int32_t strip = 0;
+    if (band.pointCount >= 2)
+        for (int32_t j = 0; j < band.pointCount; ++j) {
+            const CurvePoint p = band.curve[size_t(j)];
+            const float vertices[4] = {p.x, p.y, p.x, 0.0f};
+            for (float f : vertices) band.fillPoints[size_t(strip++)] = f;
+        }
+    band.fillPointCount = strip;
     band.outlineCount = outline;
 }
 

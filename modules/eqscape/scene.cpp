@@ -18,13 +18,45 @@ void Uniforms::lookUp(GLuint program) {
 }
 
 void Sketch::box(float x0, float y0, float x1, float y1) {
-    shape(GL_TRIANGLES, {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+    const float floats[12] = {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1};
+    gather(floats, 12);
 }
 
 void Sketch::shape(GLenum mode, std::initializer_list<float> floats) {
     const auto count = int32_t(std::min<size_t>(floats.size(), capacity));
+    // A triangle list draws whole triangles only.
+    if (mode == GL_TRIANGLES) return gather(floats.begin(), count - count % 6);
+    flush();
     std::copy_n(floats.begin(), count, vertices_.begin());
     drawList(mode, vertices_.data(), count);
+}
+
+void Sketch::text(const FontelFont& font, float x, float y, const char* text) {
+    const auto fits = [&] {
+        const int32_t vertices = gatheredCount_, moves = movesCount_;
+        if (font.strokeTextVertices(x, y, text, gathered_.data(), gatheredCount_, gatheredCapacity) &&
+            font.strokeTextMoves(x, y, text, moves_.data(), movesCount_, movesCapacity))
+            return true;
+        gatheredCount_ = vertices, movesCount_ = moves;
+        return false;
+    };
+    if (fits()) return;
+    flush();
+    if (fits()) return;
+    font.drawStrokeText(x, y, text);  // longer than the whole array
+}
+
+void Sketch::gather(const float* floats, int32_t count) {
+    if (gatheredCount_ + count > gatheredCapacity) flush();
+    std::copy_n(floats, count, gathered_.begin() + gatheredCount_);
+    gatheredCount_ += count;
+}
+
+void Sketch::flush() {
+    if (gatheredCount_ > 0) drawList(GL_TRIANGLES, gathered_.data(), gatheredCount_);
+    gatheredCount_ = 0;
+    for (int32_t i = 0; i + 1 < movesCount_; i += 2) glTranslatef(moves_[size_t(i)], moves_[size_t(i + 1)], 0.0f);
+    movesCount_ = 0;
 }
 
 void drawList(GLenum mode, const float* vertices, int32_t floatCount) {

@@ -1,7 +1,8 @@
 // The editor's scene program: its element codes, the uniforms through which
 // the display settings reach it, and the few ways the view hands it vertices
-// (fixed arrays uploaded from client memory, one draw call per list; the
-// nodes' polygons vertex by vertex).
+// (fixed arrays uploaded from client memory, one draw call per list; boxes
+// and stroke texts gathered into one draw while the state they are drawn
+// with stays the same; the nodes' polygons vertex by vertex).
 //
 // What each element looks like is the program's business ("eqscape.vert",
 // "eqscape.frag" beside the library); the view only says which element it
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "fontel/font.h"
 #include "platform/gl.h"
 
 namespace eq::scene {
@@ -61,19 +63,39 @@ struct Uniforms {
     void lookUp(GLuint program);
 };
 
-// The vertices of the small shapes the view makes as it draws (boxes, a
-// callout's pointer and outline). GL keeps the address of the last vertex
-// array after a draw, so they live in the editor, not on the stack.
+// The small shapes and stroke texts the view makes as it draws. Triangles
+// (boxes, a callout's pointer, text) are gathered, in the order they come,
+// into one array drawn as one call when `flush` is called: the caller
+// flushes before anything that changes what they are drawn with (uniforms,
+// matrices, blending) and before every other draw, so the frame's pixels are
+// those of one draw per shape. A text leaves the matrix as drawing it glyph
+// by glyph left it (its translations, undone, are not always exact in
+// float): its translations are made after the draw. Other shapes are drawn
+// at once. GL keeps the
+// address of the last vertex array after a draw, so the vertices live in the
+// editor, not on the stack.
 class Sketch {
 public:
-    static constexpr int32_t capacity = 16;  // floats
-    // An axis-aligned rectangle as two triangles.
+    static constexpr int32_t capacity = 16;  // floats of one shape
+    static constexpr int32_t gatheredCapacity = 32768;  // floats gathered
+    static constexpr int32_t movesCapacity = 8192;      // floats of text translations
+    // An axis-aligned rectangle as two triangles, gathered.
     void box(float x0, float y0, float x1, float y1);
-    // Up to `capacity` floats, one vertex per two.
+    // Up to `capacity` floats, one vertex per two: gathered when `mode` is
+    // GL_TRIANGLES, else drawn after what is gathered.
     void shape(GLenum mode, std::initializer_list<float> floats);
+    // A stroke text as font.drawStrokeText draws it, gathered.
+    void text(const FontelFont& font, float x, float y, const char* text);
+    // Draws what is gathered, as one call.
+    void flush();
 
 private:
+    void gather(const float* floats, int32_t count);
     std::array<float, capacity> vertices_{};
+    std::array<float, gatheredCapacity> gathered_{};
+    int32_t gatheredCount_ = 0;
+    std::array<float, movesCapacity> moves_{};
+    int32_t movesCount_ = 0;
 };
 // A list of (x, y) floats: `floatCount` / 2 vertices.
 void drawList(GLenum mode, const float* vertices, int32_t floatCount);

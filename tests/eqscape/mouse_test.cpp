@@ -381,6 +381,47 @@ TEST_F(Mouse, ThemesWriteTheirSixPinsInOrderAndTheHeldButtonIsHighlighted) {
     }
 }
 
+// Every control of the panel answers where it is drawn, at any view size:
+// the panel is centred across the view and hangs from its top, so each
+// control lies at the same offsets from (W / 2, 0).
+TEST_F(Mouse, EveryPanelControlAnswersWhereItIsDrawnAtEveryViewSize) {
+    for (const auto& [w, h] : {std::pair{900, 440}, {1200, 600}, {1600, 800}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        view.reset();  // one view of the editor at a time
+        view = std::make_unique<host::View>(*gui, w, h);
+        const int m = w / 2;
+        click(w - 32, 17);  // the settings button
+        ticks(30);
+        for (int i = 0; i < 3; ++i) view->paint();
+        ASSERT_TRUE(editor().panel().open);
+        for (int n = 1; n <= 9; ++n) {
+            SCOPED_TRACE(n);
+            const int x = m - 16 + 52 * ((n - 1) / 3) + 16, y = 105 + 179 + 11 * ((n - 1) % 3) + 4;
+            view->mouse(MouseAction::Move, x, y);
+            view->mouse(MouseAction::Down, x, y);
+            EXPECT_EQ(editor().panel().lastPreset, n);
+            EXPECT_FLOAT_EQ(host::floatOf(gui->pinValue(pins::lightness)), themes[n - 1].lightness);
+            view->mouse(MouseAction::Up, x, y);
+        }
+        const int32_t multi = host::intOf(gui->pinValue(pins::multi));
+        click(m - 106, 105 + 195);  // MULTI's box
+        EXPECT_EQ(host::intOf(gui->pinValue(pins::multi)), multi == 0 ? 1 : 0);
+        const int32_t blend = host::intOf(gui->pinValue(pins::blend));
+        click(m - 53, 105 + 195);  // BLEND's box
+        EXPECT_EQ(host::intOf(gui->pinValue(pins::blend)), blend + 1 > 3 ? 0 : blend + 1);
+        const int32_t sliders[4] = {pins::hue, pins::saturation, pins::lightness, pins::fillAlpha};
+        for (int s = 0; s < 4; ++s) {
+            SCOPED_TRACE(s);
+            set(sliders[s], 0.1f);
+            drag(m, 105 + 45 * s + 15, m + 24, 105 + 45 * s + 15);  // a tenth of the slider's travel
+            EXPECT_NEAR(host::floatOf(gui->pinValue(sliders[s])), 0.2f, 1e-6f);
+        }
+        click(m + 150, 40);  // the close box
+        ticks(30);
+        EXPECT_FALSE(editor().panel().open);
+    }
+}
+
 TEST_F(Mouse, SlidersAndSwitchesShowTheirValues) {
     set(pins::selGain, 45.0f);  // a repair takes a tick; the panel still opens
     openPanel();

@@ -1,12 +1,16 @@
 // A telling state of the editor, shared by the README picture and the view
 // benchmark: ten active bands of every type, SPLIT STEREO with bands on
 // either channel and on both (two totals), phase shown, node info on, the
-// analyser on its input, in the first colour theme.
+// analyser on its input, in the first colour theme; and the spectra its
+// analyser shows.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "eqscape_pins.h"
+#include "formats/spectrum_blob_layout.h"
 #include "host/gui_instance.h"
 
 namespace showcase {
@@ -53,6 +57,26 @@ inline void apply(host::GuiInstance& gui) {
         gui.deliver(pins::band(k, pins::bandwidth), b.bandwidth);
         gui.deliver(pins::band(k, pins::gain), b.gain);
     }
+}
+
+// A spectrum of one channel falling by about 3 dB per octave, with a ripple,
+// `offset` level units higher.
+inline host::Bytes spectrumBlob(int32_t channel, int offset) {
+    host::Bytes blob(spectrum_blob::size, 0);
+    spectrum_blob::writeWord(blob.data() + spectrum_blob::magicOffset, spectrum_blob::magic);
+    spectrum_blob::writeWord(blob.data() + spectrum_blob::channelOffset, channel);
+    spectrum_blob::writeWord(blob.data() + spectrum_blob::wordCountOffset, spectrum_blob::levelWords);
+    for (int k = 0; k < spectrum_blob::binsSent; ++k) {
+        const double level = 12.0 * std::log2(double(k + 2)) + 8.0 * std::sin(k * 0.05) + offset;
+        blob[size_t(spectrum_blob::headerBytes + k)] = uint8_t(std::clamp(level, 0.0, 255.0));
+    }
+    return blob;
+}
+
+// Input and output spectra on the spectrum pin (the output 12 units up).
+inline void deliverSpectra(host::GuiInstance& gui) {
+    gui.deliver(eq::pins::spectrum, spectrumBlob(0, 0));
+    gui.deliver(eq::pins::spectrum, spectrumBlob(1, 12));
 }
 
 }  // namespace showcase

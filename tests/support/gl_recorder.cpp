@@ -161,4 +161,16 @@ void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     }
     testing_support::record(call);
 }
+
+void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    static const auto real =
+        testing_support::next<void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const void*)>("glDrawElements");
+    using testing_support::GlCall;
+    GlCall call{GlCall::Kind::DrawElements};
+    call.called = std::chrono::steady_clock::now();
+    real(mode, count, type, indices);
+    call.intValue = static_cast<GLint>(mode);
+    call.count = count;
+    testing_support::record(call);
+}
 }

@@ -5,7 +5,7 @@
 //
 // The OpenGL 2.0 entry points are caught by swapping GLEW's function
 // pointers, which the process shares with every module; the OpenGL 1.1 ones
-// (glClear, glVertexPointer, glDrawArrays) by functions of the same names in
+// (glClear, glVertexPointer, glDrawArrays, glDrawElements) by functions of the same names in
 // the executable, which the modules' references reach first. An executable
 // that uses the recorder exports its symbols (ENABLE_EXPORTS). Make one only
 // after the first view of the process is open: opening it initialises GLEW,
@@ -29,16 +29,16 @@ namespace testing_support {
 
 
 struct GlCall {
-    enum class Kind { Clear, UseProgram, GetUniformLocation, Uniform1f, Uniform1i, VertexPointer, DrawArrays };
+    enum class Kind { Clear, UseProgram, GetUniformLocation, Uniform1f, Uniform1i, VertexPointer, DrawArrays, DrawElements };
     explicit GlCall(Kind what) : kind(what) {}
 
     Kind kind;
     GLuint program = 0;   // UseProgram, GetUniformLocation
     GLint location = -1;  // Uniform1f, Uniform1i; the answer of GetUniformLocation
     float floatValue = 0;
-    GLint intValue = 0;   // Uniform1i; the mode of DrawArrays
+    GLint intValue = 0;   // Uniform1i; the mode of DrawArrays and DrawElements
     GLint first = 0;      // DrawArrays
-    GLsizei count = 0;    // DrawArrays: vertices
+    GLsizei count = 0;    // DrawArrays: vertices; DrawElements: indices
     std::array<char, 32> name{};  // GetUniformLocation
     // DrawArrays: the (x, y) pairs it drew, when the vertex array held two
     // floats per vertex and at most 40 vertices were drawn.

@@ -151,3 +151,59 @@ void FontelFont::drawStrokeText(float x, float y, const char* text) const {
     glTranslatef(0.0f, static_cast<float>(-lineHeight * lines), 0.0f);
     glTranslatef(-x, -y, 0.0f);
 }
+
+bool FontelFont::strokeTextVertices(float x, float y, const char* text, float* out, int& used, int capacity) const {
+    if (text == nullptr) return true;
+    int n = used;
+    float lineY = y;
+    std::string_view line;
+    for (const char* cursor = text; nextLine(cursor, line);) {
+        const int sum = strokeAdvances(line);
+        const int shift = horizontalAlign == 1 ? static_cast<int>(-(sum - 1) * 0.5) : horizontalAlign == 2 ? 1 - sum : 0;
+        int pen = shift;
+        for (char c : line) {
+            const int code = characterCode(c);
+            if (code < 0) continue;
+            const FontelStrokeGlyph& glyph = strokeGlyphs[static_cast<std::size_t>(code)];
+            if (n + glyph.strokeFloatCount > capacity) return false;
+            const float gx = x + static_cast<float>(pen);
+            for (int i = 0; i < glyph.strokeFloatCount; i += 2) {
+                out[n++] = glyph.strokeVertices[static_cast<std::size_t>(i)] + gx;
+                out[n++] = glyph.strokeVertices[static_cast<std::size_t>(i + 1)] + lineY;
+            }
+            pen += glyph.strokeAdvance;
+        }
+        lineY += static_cast<float>(lineHeight);
+    }
+    used = n;
+    return true;
+}
+
+bool FontelFont::strokeTextMoves(float x, float y, const char* text, float* out, int& used, int capacity) const {
+    if (text == nullptr) return true;
+    int n = used;
+    const auto move = [&](float dx, float dy) {
+        if (n + 2 > capacity) return false;
+        out[n++] = dx;
+        out[n++] = dy;
+        return true;
+    };
+    const int lines = lineCount(text);
+    if (!move(x, y)) return false;
+    std::string_view line;
+    for (const char* cursor = text; nextLine(cursor, line);) {
+        const int sum = strokeAdvances(line);
+        const int shift = horizontalAlign == 1 ? static_cast<int>(-(sum - 1) * 0.5) : horizontalAlign == 2 ? 1 - sum : 0;
+        if (!move(static_cast<float>(shift), 0.0f)) return false;
+        for (char c : line) {
+            const int code = characterCode(c);
+            if (code < 0) continue;
+            if (!move(static_cast<float>(strokeGlyphs[static_cast<std::size_t>(code)].strokeAdvance), 0.0f)) return false;
+        }
+        if (!move(static_cast<float>(-sum), static_cast<float>(lineHeight))) return false;
+        if (!move(static_cast<float>(-shift), 0.0f)) return false;
+    }
+    if (!move(0.0f, static_cast<float>(-lineHeight * lines)) || !move(-x, -y)) return false;
+    used = n;
+    return true;
+}

@@ -73,6 +73,17 @@ public:
     // the caller's program, colour and matrices, GL_VERTEX_ARRAY enabled. The
     // current matrix is left as it was found.
     void drawStrokeText(float x, float y, const char* text) const;
+    // The triangles drawStrokeText would draw, as (x, y) floats in the
+    // current coordinate system (each glyph moved by its place instead of the
+    // matrix), appended to `out` from `used` on; false, with `used` as it
+    // was, when they would not fit in `capacity` floats. For callers that
+    // gather many texts and shapes into one draw.
+    bool strokeTextVertices(float x, float y, const char* text, float* out, int& used, int capacity) const;
+    // The translations drawStrokeText makes of the current matrix, in its
+    // order, as (x, y) pairs appended to `out` like strokeTextVertices; made
+    // in turn, they leave the matrix as drawStrokeText leaves it (in float
+    // arithmetic, not always exactly as it found it).
+    bool strokeTextMoves(float x, float y, const char* text, float* out, int& used, int capacity) const;
     // The inked width of one line of stroke text in glyph units (its advances
     // less the gap after the last glyph); 0 for an empty line.
     int strokeLineWidth(std::string_view line) const;

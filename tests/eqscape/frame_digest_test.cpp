@@ -1,0 +1,143 @@
+// Whole frames of the editor, bit for bit: a table of states (the showcase
+// in each of the nine themes, the settings panel open, the analyser in its
+// modes, phase, node info and readout on and off, other stereo modes,
+// ranges and zooms, other view sizes), each frame's RGBA bytes reduced to a
+// 64-bit FNV-1a digest and compared with the digest recorded for it. The
+// digests pin how the frame is drawn down to the last bit, so that a change
+// in how the editor hands its geometry to GL (batching, caching) is shown to
+// leave every pixel as it was; a change of what the frame shows re-records
+// them (the failing rows print their new digests). They hold for Debian 12's
+// Mesa software rasteriser held to SSE4.1 (tests/support/same_rasteriser.cpp)
+// and its fonts. A frame that differs is
+// saved as build/test-artifacts/digest_<row>.png.
+#include <cinttypes>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frames.h"
+#include "host/png.h"
+#include "showcase.h"
+#include "view_support.h"
+
+namespace eqview {
+namespace {
+
+uint64_t digestOf(const platform::Frame& f) {
+    uint64_t value = 0xcbf29ce484222325ull;
+    for (const uint8_t byte : f.rgba) value = (value ^ byte) * 0x100000001b3ull;
+    return value;
+}
+
+struct Row {
+    const char* name;
+    int width, height;
+    std::function<void(host::GuiInstance&)> state;
+    bool panelOpen;
+    uint64_t digest;
+};
+
+void theme(host::GuiInstance& gui, const Theme& t) {
+    gui.deliver(pins::hue, t.hue);
+    gui.deliver(pins::saturation, t.saturation);
+    gui.deliver(pins::lightness, t.lightness);
+    gui.deliver(pins::fillAlpha, t.fillAlpha);
+    gui.deliver(pins::multi, t.multi);
+    gui.deliver(pins::blend, t.blend);
+}
+
+// The showcase with its spectra, then `more`.
+std::function<void(host::GuiInstance&)> showcaseAnd(std::function<void(host::GuiInstance&)> more = {}) {
+    return [more](host::GuiInstance& gui) {
+        showcase::apply(gui);
+        showcase::deliverSpectra(gui);
+        if (more) more(gui);
+    };
+}
+
+std::function<void(host::GuiInstance&)> showcaseIn(int n) {
+    return showcaseAnd([n](host::GuiInstance& gui) { theme(gui, themes[n]); });
+}
+
+template <typename T>
+std::function<void(host::GuiInstance&)> showcaseWith(std::initializer_list<std::pair<int32_t, T>> values) {
+    std::vector<std::pair<int32_t, T>> list(values);
+    return showcaseAnd([list](host::GuiInstance& gui) {
+        for (const auto& [pin, value] : list) gui.deliver(pin, value);
+    });
+}
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {"bright", 900, 400, showcaseIn(0), false, 0x36c743ede2f26364},
+        {"dark", 900, 400, showcaseIn(1), false, 0x05ae66286226f077},
+        {"light", 900, 400, showcaseIn(2), false, 0x4fda44d59e7c9ba2},
+        {"vibrant", 900, 400, showcaseIn(3), false, 0x19f18f7bbcca1813},
+        {"grey", 900, 400, showcaseIn(4), false, 0x9eaf20b8c3953592},
+        {"pastel", 900, 400, showcaseIn(5), false, 0xf4747eea8128af40},
+        {"hot", 900, 400, showcaseIn(6), false, 0x4641459e4f4b9c1d},
+        {"cold", 900, 400, showcaseIn(7), false, 0xf89efd9e2b83c512},
+        {"flat", 900, 400, showcaseIn(8), false, 0x5e7234d93ac2ede8},
+        {"panel_bright", 900, 400, showcaseIn(0), true, 0x60518db889ebc860},
+        {"panel_light", 900, 400, showcaseIn(2), true, 0x4fb7bd3acabd4088},
+        {"panel_hot", 900, 400, showcaseIn(6), true, 0x383d1ff71aca93ee},
+        {"panel_900x440", 900, 440, showcaseIn(1), true, 0x6f69f1ab7a2634e1},
+        {"analyser_output", 900, 400, showcaseWith<int32_t>({{pins::analyser, 2}}), false, 0xe69b452d3aaea8a3},
+        {"analyser_in_v_out", 900, 400, showcaseWith<int32_t>({{pins::analyser, 3}}), false, 0xfe9a659d53c13963},
+        {"analyser_difference", 900, 400, showcaseWith<int32_t>({{pins::analyserHold, 2}}), false,
+         0xb0559ff58f199946},
+        {"no_phase_no_info", 900, 400,
+         showcaseWith<int32_t>({{pins::showPhase, 0}, {pins::nodeInfo, 0}, {pins::readout, 0}}), false,
+         0xd16b31ea18cd6d45},
+        {"true_stereo", 900, 400, showcaseWith<int32_t>({{pins::stereoMode, 0}}), false, 0x7f9026ac13b140fc},
+        {"mid_side", 900, 400, showcaseWith<int32_t>({{pins::stereoMode, 2}}), false, 0xdca12bd967de39bf},
+        {"range_30", 900, 400, showcaseWith<float>({{pins::dbRange, 30.0f}}), false, 0x4b1d781b262cf305},
+        {"zoom_2_pan", 900, 400, showcaseWith<float>({{pins::zoom, 2.0f}, {pins::pan, 0.3f}}), false, 0x91a22da7067f19dd},
+        {"bands_moved", 900, 400,
+         showcaseWith<float>({{pins::band(2, pins::gain), 11.0f},
+                              {pins::band(5, pins::frequency), 60.0f},
+                              {pins::band(7, pins::bandwidth), 3.5f},
+                              {pins::band(8, pins::gain), -11.5f}}),
+         false, 0x1685a663254c597a},
+        {"showcase_900x440", 900, 440, showcaseAnd(), false, 0x68cc715a77f3e50e},
+        {"showcase_1200x600", 1200, 600, showcaseAnd(), false, 0x5ab3aa8c76d5e410},
+        {"showcase_1600x800", 1600, 800, showcaseAnd(), false, 0x851ed0dd4f3a6f32},
+    };
+    return table;
+}
+
+class FrameDigest : public EditorView {};
+
+TEST_F(FrameDigest, EveryFrameOfTheTableIsTheRecordedOne) {
+    std::string newDigests;
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.name);
+        view.reset();
+        gui = host::GuiInstance::create(testing_support::openDeliverable("eqscape"), "MY_eqscape");
+        row.state(*gui);
+        view = std::make_unique<host::View>(*gui, row.width, row.height);
+        view->mouse(host::MouseAction::Move, row.width * 5 / 8, row.height * 9 / 20);  // the readout's column
+        if (row.panelOpen) {
+            view->mouse(host::MouseAction::Move, row.width - 32, 17);  // the settings button
+            view->mouse(host::MouseAction::Down, row.width - 32, 17);
+            view->mouse(host::MouseAction::Up, row.width - 32, 17);
+            for (int i = 0; i < 30; ++i) view->advance(40);
+        }
+        view->paint();
+        const auto made = view->frame();
+        ASSERT_TRUE(made.has_value()) << "the view drew no frame";
+        const uint64_t digest = digestOf(*made);
+        if (digest == row.digest) continue;
+        ADD_FAILURE() << "the frame differs from the recorded one";
+        host::savePng(*made, testing_support::artifact(std::string("digest_") + row.name));
+        char line[80];
+        std::snprintf(line, sizeof line, "  %s 0x%016" PRIx64 "\n", row.name, digest);
+        newDigests += line;
+    }
+    if (!newDigests.empty()) std::printf("frames that differ, with their digests:\n%s", newDigests.c_str());
+}
+
+}  // namespace
+}  // namespace eqview
