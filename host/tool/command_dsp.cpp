@@ -8,6 +8,7 @@
 #include "host/dsp_instance.h"
 #include "host/library.h"
 #include "host/patch.h"
+#include "host/pin_range.h"
 #include "host/spectrum_blob.h"
 #include "suitehost_v2.h"
 
@@ -116,6 +117,7 @@ int runDsp(const CommandLine& line) {
     patch.addDsp(*dsp);
     patch.scheduleStart(*dsp, 0);
     const long long end = blocks * blockSize;
+    for (auto& [index, bytes] : host::defaultValues(dsp->pins())) patch.schedule(*dsp, 0, index, bytes);
     for (const auto& s : settings) {
         const host::PinDescription* pin = dsp->pins().findPin(s.pin);
         if (pin == nullptr) throw UsageError("\"" + positional[1] + "\" has no DSP pin \"" + s.pin + "\"");

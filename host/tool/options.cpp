@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/pin_range.h"
+
 namespace suitehost {
 
 bool CommandLine::wantsHelp() const {
@@ -75,11 +77,14 @@ PinSetting pinSetting(const std::string& text, bool withSample) {
 }
 
 host::Bytes pinValue(const host::PinDescription& pin, const std::string& text) {
+    host::Bytes bytes;
     try {
-        return host::parseValue(pin.type, text);
+        bytes = host::parseValue(pin.type, text);
     } catch (const host::HostError& e) {
         throw UsageError("pin \"" + pin.name + "\": " + e.what());
     }
+    if (const auto why = host::outOfRange(pin, bytes)) throw UsageError(*why);
+    return bytes;
 }
 
 MouseStep mouseStep(const std::string& text) {

@@ -53,8 +53,9 @@ struct PinSetting {
     long long sample = 0;
 };
 PinSetting pinSetting(const std::string& text, bool withSample);
-// The value for a pin, checked against its type and direction: a fault names
-// the pin and what it takes.
+// The value for a pin, checked against its type and its description's range
+// (out-of-range values are refused, see host/pin_range.h): a fault names the
+// pin and what it takes.
 host::Bytes pinValue(const host::PinDescription& pin, const std::string& text);
 
 struct MouseStep {

@@ -14,6 +14,7 @@
 #include "host/gui_instance.h"
 #include "host/library.h"
 #include "host/patch.h"
+#include "host/pin_range.h"
 #include "host/png.h"
 #include "host/v2_dsp_node.h"
 #include "host/view.h"
@@ -154,11 +155,14 @@ struct PatchRun::State {
     }
 
     Bytes value(const Pin& pin, const std::string& text, int line) {
+        Bytes bytes;
         try {
-            return parseValue(pin.pin->type, text);
+            bytes = parseValue(pin.pin->type, text);
         } catch (const HostError&) {
             fail(line, "pin \"" + pin.pin->name + "\" takes " + describeType(pin.pin->type) + ", not \"" + text + "\"");
         }
+        if (const auto why = outOfRange(*pin.pin, bytes)) fail(line, *why);
+        return bytes;
     }
 
     static std::string describeType(PinType type) {
@@ -313,6 +317,16 @@ struct PatchRun::State {
                 patch.connect(*source.block->dsp, source.pin->index, *writers[writer], int32_t(channel));
             }
             ++writer;
+        }
+        // Each module's description defaults first, as a host gives them; then the patch's values.
+        for (const BlockEntry& entry : file.blocks) {
+            Block& block = blocks[entry.name];
+            if (block.version2) continue;
+            if (auto* dsp = dynamic_cast<DspInstance*>(block.dsp.get()))
+                for (const auto& [index, bytes] : defaultValues(dsp->pins())) patch.schedule(*dsp, 0, index, bytes);
+            // Now, before any view opens: an open editor takes a changed band as its selection.
+            if (block.gui)
+                for (const auto& [index, bytes] : defaultValues(block.gui->pins())) patch.share(*block.gui, index, bytes);
         }
         for (const BlockEntry& entry : file.blocks)
             for (const PatchValue& v : entry.set) place(0, resolve(PinRef{entry.name, v.pin}, v.line), v.text, v.line);

@@ -1,0 +1,62 @@
+// The values a patch gives its modules: each module's description defaults
+// first, then the patch's own; values outside a pin's range refused with the
+// line, the pin and the range.
+#include <gtest/gtest.h>
+
+#include "host/patch_file.h"
+#include "host/patch_run.h"
+#include "plugins.h"
+
+namespace {
+
+host::RunOptions options() {
+    host::RunOptions o;
+    o.pluginDir = SUITE_PLUGIN_DIR;
+    o.librarySuffix = SUITE_PLUGIN_SUFFIX;
+    o.captureFrames = false;
+    o.outDir = std::filesystem::path(SUITE_ARTIFACT_DIR) / "patch_values";
+    return o;
+}
+
+TEST(PatchValues, DeliversTheDescriptionDefaultsBeforeThePatchsValues) {
+    const auto patch = host::PatchFile::parse(R"({ "duration": 0.01,
+  "blocks": { "editor": { "library": "eqscape", "plugin": "MY_eqscape", "set": { "dbRange": 24 } },
+              "meter": { "library": "needlepair", "plugin": "MY_needlepair" } } })",
+                                              "defaults.json");
+    host::PatchRun run(patch, options());
+    run.run();
+    EXPECT_EQ(host::floatOf(run.guiPinValue("editor", "dbRange")), 24.0f);  // the patch's
+    EXPECT_EQ(host::floatOf(run.guiPinValue("editor", "zoom")), 1.0f);      // the defaults'
+    EXPECT_EQ(host::floatOf(run.guiPinValue("editor", "sampleRate")), 44100.0f);
+    EXPECT_EQ(host::floatOf(run.guiPinValue("editor", "band1Frequency")), 40.0f);
+    EXPECT_EQ(host::intOf(run.guiPinValue("editor", "band10Type")), 0);
+    EXPECT_EQ(host::intOf(run.guiPinValue("meter", "Mode")), 1);
+}
+
+TEST(PatchValues, RefusesValuesOutsideThePinsRange) {
+    const std::string blocks = R"("duration": 0.01, "blocks": { "editor": { "library": "eqscape", "plugin": "MY_eqscape",)";
+    struct Case {
+        std::string json;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"{" + blocks + "\n \"set\": { \"band1Gain\": 40 } } } }",
+         "range.json:2: pin \"band1Gain\" takes -30..30 dB, not 40"},
+        {"{" + blocks + " \"set\": {} } },\n \"schedule\": [ { \"at\": 0, \"pin\": \"editor.band2Bandwidth\", "
+                        "\"value\": 1e308 } ] }",
+         "range.json:2: pin \"band2Bandwidth\" takes 0.1..5 octaves, not inf"},
+        {"{" + blocks + "\n \"set\": { \"analyser\": 7 } } } }",
+         "range.json:2: pin \"analyser\" takes 0..3 (0 OFF, 1 INPUT, 2 OUTPUT, 3 IN V OUT), not 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            host::PatchRun run(host::PatchFile::parse(c.json, "range.json"), options());
+            ADD_FAILURE() << "accepted";
+        } catch (const host::PatchError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
