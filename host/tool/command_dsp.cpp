@@ -84,7 +84,7 @@ int runDsp(const CommandLine& line) {
     const auto positional = line.parse(
         1, 2, "LIBRARY and ID",
         {
-            {"--rate", true, [&](const std::string& v) { options.sampleRate = number("--rate", v), rateGiven = true; }},
+            {"--rate", true, [&](const std::string& v) { options.sampleRate = sampleRate("--rate", v), rateGiven = true; }},
             {"--input", true, [&](const std::string& v) { input = v; }},
             {"--peaks", true, [&](const std::string& v) { peaks = int32_t(wholeNumber("--peaks", v, 0, 2046)); }},
             {"--blocks", true, [&](const std::string& v) { blocks = wholeNumber("--blocks", v, 0, 100000000); }},

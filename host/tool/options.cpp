@@ -54,6 +54,15 @@ float number(const std::string& option, const std::string& text) {
     return value;
 }
 
+float sampleRate(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value >= 1.0 && value <= 1e6))
+        throw UsageError(option + " takes a sample rate from 1 to 1000000 Hz (as a patch's \"sampleRate\"), not \"" +
+                         text + "\"");
+    return float(value);
+}
+
 std::pair<int32_t, int32_t> viewSize(const std::string& text) {
     const auto x = text.find('x');
     if (x == std::string::npos) throw UsageError("--size takes WxH, not \"" + text + "\"");

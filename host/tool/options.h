@@ -45,6 +45,8 @@ private:
 // The parsers, one per kind of value.
 long long wholeNumber(const std::string& option, const std::string& text, long long low, long long high);
 float number(const std::string& option, const std::string& text);
+// A sample rate in Hz: 1 to 1000000, the range a patch's "sampleRate" takes.
+float sampleRate(const std::string& option, const std::string& text);
 std::pair<int32_t, int32_t> viewSize(const std::string& text);
 
 // "PIN=VALUE" or, where a sample is taken, "PIN=VALUE@SAMPLE" (0 when left out).

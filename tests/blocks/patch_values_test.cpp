@@ -59,4 +59,40 @@ TEST(PatchValues, RefusesValuesOutsideThePinsRange) {
     }
 }
 
+// What a newcomer gets wrong, answered with the real cause.
+TEST(PatchValues, NamesTheRealCauseOfAFault) {
+    const std::string blocks = R"("duration": 0.01, "blocks": { "fft": { "library": "fftfeed", "plugin": "fftfeed" },
+  "tone": { "builtin": "player", "file": "sine:440" } })";
+    struct Case {
+        std::string json;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"{" + blocks + ",\n \"connections\": [ \"fft.Signal 1 -> fft.Signal 2\" ] }", "the first pin is an input"},
+        {"{" + blocks + ",\n \"connections\": [ \"tone.Left -> fft.Spectrum\" ] }", "the second pin is an output"},
+        {"{" + blocks + ",\n \"connections\": [ \"tone.Left -> fft.Signal 1\",\n \"tone.Left -> fft.Signal 1\" ] }",
+         "values.json:4: \"tone.Left -> fft.Signal 1\" is given twice (also on line 3"},
+        {"{" + blocks + ",\n \"captures\": [ { \"sound\": \"tone.Left\", \"file\": \"a.wav\" },\n"
+                        " { \"sound\": \"tone.Right\", \"file\": \"./a.wav\" } ] }",
+         "values.json:4: \"./a.wav\" is captured twice (also on line 3"},
+        {"{" + blocks + ",\n \"schedule\": [ { \"at\": 1e9, \"pin\": \"fft.Spare 1\", \"value\": 1 } ] }",
+         "a time in seconds is below 10000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            host::PatchRun run(host::PatchFile::parse(c.json, "values.json"), options());
+            ADD_FAILURE() << "accepted";
+        } catch (const host::PatchError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    try {
+        host::PatchFile::load(SUITE_PLUGIN_DIR);
+        ADD_FAILURE() << "a folder read as a patch";
+    } catch (const host::PatchError& e) {
+        EXPECT_NE(std::string(e.what()).find("is a folder, not a patch file"), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace

@@ -96,8 +96,8 @@ struct PatchRun::State {
                 const bool generated = entry.file == "silence" || entry.file.starts_with("sine:");
                 sound = openSource(generated ? entry.file : relative(entry.file).string(), entry.line);
                 if (sound->fileRate() > 0.0f && sound->fileRate() != rate) {
-                    warnings.push_back(entry.file + ": converted from " + std::to_string(int64_t(sound->fileRate())) +
-                                       " Hz to the patch's " + std::to_string(int64_t(rate)) + " Hz");
+                    warnings.push_back(entry.file + ": converted from " + hertz(sound->fileRate()) +
+                                       " to the patch's " + hertz(rate));
                     sound->convertTo(rate);
                 }
             }
@@ -128,6 +128,13 @@ struct PatchRun::State {
             }
         }
         if (entry.viewSize) block.naturalSize = ViewSize{entry.viewSize->first, entry.viewSize->second};
+    }
+
+    // "44100 Hz", "44100.5 Hz": a rate as given, not rounded.
+    static std::string hertz(double rate) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g Hz", rate);
+        return text;
     }
 
     // A player's source: one that cannot be read is a fault of the patch.
@@ -257,7 +264,12 @@ struct PatchRun::State {
         Block& from = blockNamed(c.from.block, c.line);
         Block& to = blockNamed(c.to.block, c.line);
         if (c.from.pin == "*") return from.dsp && to.dsp;
-        return from.dsp && to.dsp && from.dsp->pins().findPin(c.from.pin) && to.dsp->pins().findPin(c.to.pin);
+        if (!from.dsp || !to.dsp) return false;
+        // Only a connection the host can make orders the nodes: the others are
+        // refused for what they are (an input as the source, say) when made.
+        const PinDescription* source = from.dsp->pins().findPin(c.from.pin);
+        const PinDescription* target = to.dsp->pins().findPin(c.to.pin);
+        return source && target && sends(source->direction) && receives(target->direction);
     }
 
     int64_t runLength() {
@@ -270,7 +282,26 @@ struct PatchRun::State {
         return longest;
     }
 
+    // Two captures into one file would leave only the later; a connection
+    // given twice would carry its values twice (audio summed: 6 dB louder).
+    void refuseRepeats() const {
+        std::map<std::string, int> files, connections;
+        for (const CaptureEntry& capture : file.captures) {
+            const auto [first, fresh] = files.emplace((options.outDir / capture.file).lexically_normal().string(), capture.line);
+            if (!fresh)
+                fail(capture.line, "\"" + capture.file + "\" is captured twice (also on line " + std::to_string(first->second) +
+                                       ": the later would replace the earlier)");
+        }
+        for (const ConnectionEntry& c : file.connections) {
+            const auto [first, fresh] = connections.emplace(c.from.text() + " -> " + c.to.text(), c.line);
+            if (!fresh)
+                fail(c.line, "\"" + first->first + "\" is given twice (also on line " + std::to_string(first->second) +
+                                 ": its values would arrive twice)");
+        }
+    }
+
     void build() {
+        refuseRepeats();
         for (const BlockEntry& entry : file.blocks) make(entry);
         length = runLength();
         for (const CaptureEntry& capture : file.captures) {
