@@ -80,6 +80,8 @@ if(EXISTS /dev/full)
     message(FATAL_ERROR "suitehost info > /dev/full: exit status ${status}\n${errors}")
   endif()
 endif()
+# A frame is a PNG: another extension is refused, not written as PNG.
+expect_message(2 "m.jpg: cannot write a .jpg file \\(this writer makes .png\\)" render "${PLUGIN_DIR}/needlepair.so" MY_needlepair --out m.jpg)
 # info prints each pin's default and range.
 expect_message(0 "pin 122 dbRange +float +inout default 18 dB, takes 1..60 dB" info "${PLUGIN_DIR}/eqscape.so")
 # Plain answers for what is not a plug-in library.

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "host/gui_instance.h"
 #include "host/library.h"
+#include "host/output_file.h"
 #include "host/pin_range.h"
 #include "host/png.h"
 #include "host/view.h"
@@ -68,6 +69,11 @@ int runRender(const CommandLine& line) {
             {"--frames", true, [&](const std::string& v) { framesDir = v; }},
         });
     if (out.empty()) throw UsageError("needs --out FRAME.png");
+    try {
+        host::checkExtension(out, {".png"});
+    } catch (const host::HostError& e) {
+        throw UsageError(e.what());
+    }
 
     auto gui = host::GuiInstance::create(host::Library::open(positional[0]), positional[1]);
     if (!size) {

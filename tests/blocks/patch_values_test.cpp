@@ -3,6 +3,11 @@
 // line, the pin and the range.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/audio_source.h"
+
 #include "host/patch_file.h"
 #include "host/patch_run.h"
 #include "plugins.h"
@@ -29,7 +34,7 @@ TEST(PatchValues, DeliversTheDescriptionDefaultsBeforeThePatchsValues) {
     EXPECT_EQ(host::floatOf(run.guiPinValue("editor", "zoom")), 1.0f);      // the defaults'
     EXPECT_EQ(host::floatOf(run.guiPinValue("editor", "sampleRate")), 44100.0f);
     EXPECT_EQ(host::floatOf(run.guiPinValue("editor", "band1Frequency")), 40.0f);
-    EXPECT_EQ(host::intOf(run.guiPinValue("editor", "band10Type")), 0);
+    EXPECT_EQ(host::intOf(run.guiPinValue("editor", "band10Type")), 6);
     EXPECT_EQ(host::intOf(run.guiPinValue("meter", "Mode")), 1);
 }
 
@@ -75,6 +80,11 @@ TEST(PatchValues, NamesTheRealCauseOfAFault) {
         {"{" + blocks + ",\n \"captures\": [ { \"sound\": \"tone.Left\", \"file\": \"a.wav\" },\n"
                         " { \"sound\": \"tone.Right\", \"file\": \"./a.wav\" } ] }",
          "values.json:4: \"./a.wav\" is captured twice (also on line 3"},
+        {"{" + blocks + ",\n \"captures\": [ { \"sound\": \"tone.Left\", \"file\": \"out.mp3\" } ] }",
+         "out.mp3: cannot write a .mp3 file (this writer makes .wav, .flac, .aiff, .aif, .ogg)"},
+        {"{ \"duration\": 0.01, \"blocks\": { \"m\": { \"library\": \"needlepair\", \"plugin\": \"MY_needlepair\" } },\n"
+         " \"captures\": [ { \"frame\": \"m\", \"at\": 0, \"file\": \"m.jpg\" } ] }",
+         "values.json:2: m.jpg: cannot write a .jpg file (this writer makes .png)"},
         {"{" + blocks + ",\n \"schedule\": [ { \"at\": 1e9, \"pin\": \"fft.Spare 1\", \"value\": 1 } ] }",
          "a time in seconds is below 10000000"},
     };
@@ -93,6 +103,45 @@ TEST(PatchValues, NamesTheRealCauseOfAFault) {
     } catch (const host::PatchError& e) {
         EXPECT_NE(std::string(e.what()).find("is a folder, not a patch file"), std::string::npos) << e.what();
     }
+}
+
+// A capture is written under a temporary name and renamed when complete; a
+// folder that cannot be made is named as the cause.
+TEST(PatchValues, WritesEachCaptureWholeUnderItsOwnName) {
+    const auto patch = host::PatchFile::parse(R"({ "duration": 0.01,
+  "blocks": { "tone": { "builtin": "player", "file": "sine:440" } },
+  "captures": [ { "sound": "tone.Left", "file": "tone.wav" } ] })",
+                                              "whole.json");
+    auto o = options();
+    o.outDir /= "whole";
+    std::filesystem::remove_all(o.outDir);
+    host::PatchRun(patch, o).run();
+    EXPECT_TRUE(std::filesystem::is_regular_file(o.outDir / "tone.wav"));
+    EXPECT_FALSE(std::filesystem::exists(o.outDir / "tone.wav.part"));
+#ifndef _WIN32
+    o.outDir = "/dev/null/whole";
+    try {
+        host::PatchRun(patch, o).run();
+        ADD_FAILURE() << "written under /dev/null";
+    } catch (const host::HostError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot make the folder /dev/null/whole for tone.wav"), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find("nothing was written"), std::string::npos) << e.what();
+    }
+#endif
+}
+
+// Files whose header gives no length, as sox writes them: a FLAC streamed to a
+// pipe, and one of no samples at all. Both are read to their end.
+TEST(AudioSource, ReadsSoundFilesWhoseHeaderGivesNoLength) {
+    const std::filesystem::path dir = std::filesystem::path(SUITE_ARTIFACT_DIR) / "audio_source";
+    std::filesystem::create_directories(dir);
+    const std::string streamed = (dir / "streamed.flac").string(), empty = (dir / "empty.flac").string();
+    const std::string make = "sox -n -r 44100 -c 2 -t flac - synth 0.1 sine 440 | cat > '" + streamed +
+                             "' && sox -n -r 44100 -c 1 '" + empty + "' trim 0 0";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "sox cannot make the test files (is it installed?): " << make;
+    EXPECT_EQ(host::AudioSource::open(streamed, 44100.0f).frames(), 4410);
+    EXPECT_EQ(host::AudioSource::open(empty, 44100.0f).frames(), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "host/dsp_instance.h"
 #include "host/gui_instance.h"
 #include "host/library.h"
+#include "host/output_file.h"
 #include "host/patch.h"
 #include "host/pin_range.h"
 #include "host/png.h"
@@ -276,9 +277,10 @@ struct PatchRun::State {
         if (file.duration) return file.duration->toSamples(file.sampleRate);
         int64_t longest = -1;
         for (auto& [name, block] : blocks)
-            if (auto* player = dynamic_cast<FilePlayer*>(block.dsp.get()); player && player->source().frames() > 0)
+            if (auto* player = dynamic_cast<FilePlayer*>(block.dsp.get()); player && player->source().fileRate() > 0)
                 longest = std::max(longest, player->source().frames());
         if (longest < 0) fail(1, "give a \"duration\": no player plays a sound file");
+        if (longest == 0) fail(1, "give a \"duration\": the sound files the players play hold no samples");
         return longest;
     }
 
@@ -308,6 +310,11 @@ struct PatchRun::State {
             if (capture.sound.empty()) {
                 Block& block = blockNamed(capture.frame, capture.line);
                 if (!block.gui || !block.naturalSize) fail(capture.line, "block \"" + capture.frame + "\" has no view");
+                try {
+                    checkExtension(capture.file, {".png"});
+                } catch (const HostError& e) {
+                    fail(capture.line, e.what());
+                }
                 continue;
             }
             // The writer holds the whole run in memory: refuse what cannot fit.
@@ -315,9 +322,13 @@ struct PatchRun::State {
             if (length * int64_t(capture.sound.size()) > mostSamples)
                 fail(capture.line, "a sound capture of " + seconds(double(length) / file.sampleRate) +
                                        " is too long to hold (at most 2^30 samples)");
-            auto writer =
-                std::make_unique<SoundFileWriter>(options.outDir / capture.file, int32_t(capture.sound.size()), length,
-                                                  float(file.sampleRate), file.blockSize);
+            std::unique_ptr<SoundFileWriter> writer;
+            try {
+                writer = std::make_unique<SoundFileWriter>(options.outDir / capture.file, int32_t(capture.sound.size()),
+                                                           length, float(file.sampleRate), file.blockSize);
+            } catch (const HostError& e) {
+                fail(capture.line, e.what());
+            }
             writers.push_back(std::move(writer));
         }
         orderNodes();
@@ -506,21 +517,28 @@ RunSummary PatchRun::run() {
         }
     };
     const auto started = std::chrono::steady_clock::now();
-    for (int64_t position = 0; position < s.length;) {
-        deliverGuiValuesDue(position);
-        captureDue(position);
-        const auto count = int32_t(std::min<int64_t>(s.file.blockSize, s.length - position));
-        s.patch.runBlock(count);
-        position += count;
-        ++summary.hostBlocks;
-    }
-    summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    captureDue(s.length);
-    for (const auto& writer : s.writers) {
-        writer->write();
-        summary.written.push_back("sound " + writer->file().string() + " (" + std::to_string(writer->channels()) +
-                                  " channels, " + std::to_string(int64_t(s.file.sampleRate)) + " Hz, " +
-                                  std::to_string(writer->frames()) + " frames)");
+    try {
+        for (int64_t position = 0; position < s.length;) {
+            deliverGuiValuesDue(position);
+            captureDue(position);
+            const auto count = int32_t(std::min<int64_t>(s.file.blockSize, s.length - position));
+            s.patch.runBlock(count);
+            position += count;
+            ++summary.hostBlocks;
+        }
+        summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        captureDue(s.length);
+        for (const auto& writer : s.writers) {
+            writer->write();
+            summary.written.push_back("sound " + writer->file().string() + " (" + std::to_string(writer->channels()) +
+                                      " channels, " + std::to_string(int64_t(s.file.sampleRate)) + " Hz, " +
+                                      std::to_string(writer->frames()) + " frames)");
+        }
+    } catch (const HostError& e) {
+        // What a failed run leaves: the files finished before the fault, none half-written.
+        std::string done;
+        for (const auto& written : summary.written) done += "\n  " + written;
+        throw HostError(std::string(e.what()) + (done.empty() ? "; nothing was written" : "; written before it:" + done));
     }
     for (auto& [name, block] : s.blocks) block.view.reset();
     return summary;
