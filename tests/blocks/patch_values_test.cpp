@@ -117,7 +117,8 @@ TEST(PatchValues, WritesEachCaptureWholeUnderItsOwnName) {
     std::filesystem::remove_all(o.outDir);
     host::PatchRun(patch, o).run();
     EXPECT_TRUE(std::filesystem::is_regular_file(o.outDir / "tone.wav"));
-    EXPECT_FALSE(std::filesystem::exists(o.outDir / "tone.wav.part"));
+    for (const auto& entry : std::filesystem::directory_iterator(o.outDir))
+        EXPECT_EQ(entry.path().filename(), "tone.wav");  // no temporary file left
 #ifndef _WIN32
     o.outDir = "/dev/null/whole";
     try {

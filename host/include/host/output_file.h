@@ -1,5 +1,5 @@
 // A file the host writes whole or not at all: written under a temporary name
-// beside its own and renamed to it once complete, so that a run that fails
+// beside its own (NAME.part-XXXXXXXX) and renamed to it once complete, so that a run that fails
 // half-way (a full disk, a crash) leaves no file that looks finished. What is
 // not a plain file (a device such as /dev/full, a pipe) is written directly.
 #pragma once

@@ -1,6 +1,10 @@
 #include "host/output_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 #include <cctype>
 #include <string>
 
@@ -18,8 +22,13 @@ OutputFile::OutputFile(std::filesystem::path file) : file_(std::move(file)), wri
     }
     const auto status = std::filesystem::status(file_, error);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return;
+    // A name of its own for each writer: two processes writing one file both
+    // finish, the later one's file standing.
+    static std::atomic<uint32_t> made{std::random_device{}()};
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".part-%08x", unsigned(made.fetch_add(0x9e3779b9u)));
     writePath_ = file_;
-    writePath_ += ".part";
+    writePath_ += suffix;
 }
 
 OutputFile::~OutputFile() {
