@@ -60,6 +60,30 @@ expect_message(2 "unexpected argument \"extra\"" gui "${PLUGIN_DIR}/freqcv.so" e
 expect_message(2 "\"7\" is not an integer|chooses from" gui "${PLUGIN_DIR}/freqcv.so" --set "Freq Scale=7")
 expect_message(2 "is an output" render "${PLUGIN_DIR}/eqscape.so" MY_eqscape --set viewOpen=1 --out x.png)
 expect_message(2 "pin \"zoom\": \"wide\" is not a number" render "${PLUGIN_DIR}/eqscape.so" MY_eqscape --set zoom=wide --out x.png)
+# One rule for values: the description's range, refused with pin and range.
+expect_message(2 "pin \"band1Gain\" takes -30..30 dB, not 40" render "${PLUGIN_DIR}/eqscape.so" MY_eqscape --set band1Gain=40 --out x.png)
+expect_message(2 "pin \"Hz\" takes a finite number, not -1e400" gui "${PLUGIN_DIR}/freqcv.so" --set Hz=-1e400)
+expect_message(2 "pin \"Hz\" takes from 0 Hz, not -1" gui "${PLUGIN_DIR}/freqcv.so" --set Hz=-1)
+expect_message(2 "--rate takes a sample rate from 1 to 1000000 Hz" dsp "${PLUGIN_DIR}/fftfeed.so" fftfeed --rate 0)
+expect_message(2 "--rate takes a sample rate from 1 to 1000000 Hz" dsp "${PLUGIN_DIR}/fftfeed.so" fftfeed --rate 1e12)
+# A bare file name is the file in the current folder.
+execute_process(COMMAND "${SUITEHOST}" info cvpitch.so WORKING_DIRECTORY "${PLUGIN_DIR}" RESULT_VARIABLE status
+                OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "suitehost info cvpitch.so in the plug-in folder: exit status ${status}\n${errors}")
+endif()
+# Results that cannot be written fail the command.
+if(EXISTS /dev/full)
+  execute_process(COMMAND "${SUITEHOST}" info "${PLUGIN_DIR}/cvpitch.so" OUTPUT_FILE /dev/full RESULT_VARIABLE status
+                  ERROR_VARIABLE errors)
+  if(NOT status EQUAL 1 OR NOT errors MATCHES "cannot write the results to standard output")
+    message(FATAL_ERROR "suitehost info > /dev/full: exit status ${status}\n${errors}")
+  endif()
+endif()
+# A frame is a PNG: another extension is refused, not written as PNG.
+expect_message(2 "m.jpg: cannot write a .jpg file \\(this writer makes .png\\)" render "${PLUGIN_DIR}/needlepair.so" MY_needlepair --out m.jpg)
+# info prints each pin's default and range.
+expect_message(0 "pin 122 dbRange +float +inout default 18 dB, takes 1..60 dB" info "${PLUGIN_DIR}/eqscape.so")
 # Plain answers for what is not a plug-in library.
 expect_message(1 "/nonexistent.so: no such file" info /nonexistent.so)
 expect_message(1 "not a plug-in library \\(no MP_GetFactory / getModuleProperties\\)" info "${NOENTRY}")

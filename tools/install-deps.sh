@@ -10,6 +10,9 @@ packages=(
   nlohmann-json3-dev libpng-dev
   libegl-dev libgl-dev libopengl-dev libglu1-mesa-dev libglew-dev libegl-mesa0 libgl1-mesa-dri
   pkgconf libfftw3-dev libsndfile1-dev libsamplerate0-dev
+  # Sound files made by a writer of its own for the tests (a streamed FLAC
+  # without a length in its header, an empty one).
+  sox
   # Real recordings (FLAC loops) for the example patches and their tests.
   sonic-pi-samples
   libfreetype-dev libfontconfig-dev fonts-liberation2

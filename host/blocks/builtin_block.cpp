@@ -56,14 +56,22 @@ void BuiltinBlock::sendFloat(int32_t time, int32_t pinIndex, float value) {
     if (listener_) listener_(SentPinValue{block_, time, pinIndex, std::span<const uint8_t>(sent_.data(), 4)});
 }
 
+PinDescription builtinPin(int32_t index, const std::string& name, PinType type, PinDirection direction) {
+    PinDescription pin;
+    pin.index = index;
+    pin.name = name;
+    pin.type = type;
+    pin.direction = direction;
+    return pin;
+}
 PinDescription audioIn(int32_t index, const char* name) {
-    return PinDescription{index, name, PinType::Audio, PinDirection::In, 0};
+    return builtinPin(index, name, PinType::Audio, PinDirection::In);
 }
 PinDescription audioOut(int32_t index, const char* name) {
-    return PinDescription{index, name, PinType::Audio, PinDirection::Out, 0};
+    return builtinPin(index, name, PinType::Audio, PinDirection::Out);
 }
 PinDescription valueIn(int32_t index, const std::string& name, PinType type) {
-    return PinDescription{index, name, type, PinDirection::In, 0};
+    return builtinPin(index, name, type, PinDirection::In);
 }
 
 }  // namespace host

@@ -10,7 +10,7 @@ namespace {
 KindDescription followerPins() {
     KindDescription kind;
     kind.pins = {audioIn(LevelFollower::in, "In"),
-                 PinDescription{LevelFollower::level, "Level", PinType::Float, PinDirection::Out, 0},
+                 builtinPin(LevelFollower::level, "Level", PinType::Float, PinDirection::Out),
                  valueIn(LevelFollower::mode, "Mode", PinType::Int),
                  valueIn(LevelFollower::release, "Release", PinType::Float),
                  valueIn(LevelFollower::rangeDb, "Range dB", PinType::Float)};

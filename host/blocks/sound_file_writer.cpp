@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/error.h"
+#include "host/output_file.h"
 
 namespace host {
 
@@ -35,6 +36,7 @@ SoundFileWriter::SoundFileWriter(std::filesystem::path file, int32_t channels, i
     : BuiltinBlock(writerPins(std::clamp(channels, 1, 2)), sampleRate, maxBlockSize),
       file_(std::move(file)),
       channels_(std::clamp(channels, 1, 2)) {
+    checkExtension(file_, {".wav", ".flac", ".aiff", ".aif", ".ogg"});
     interleaved_.assign(size_t(std::max<int64_t>(frames, 0)) * size_t(channels_), 0.0f);
 }
 
@@ -88,15 +90,12 @@ SoundLevels soundFileLevels(const std::filesystem::path& file) {
 }
 
 void SoundFileWriter::write() const {
-    if (file_.has_parent_path()) {
-        std::error_code error;
-        std::filesystem::create_directories(file_.parent_path(), error);
-    }
+    OutputFile output(file_);
     SF_INFO info{};
     info.samplerate = int(sampleRate());
     info.channels = channels_;
     info.format = formatOf(file_);
-    SNDFILE* sound = sf_open(file_.string().c_str(), SFM_WRITE, &info);
+    SNDFILE* sound = sf_open(output.writePath().string().c_str(), SFM_WRITE, &info);
     if (sound == nullptr) throw HostError("cannot write " + file_.string() + ": " + sf_strerror(nullptr));
     // No peak chunk: it holds the time of writing, and the same sound would
     // make a different file each time.
@@ -108,6 +107,7 @@ void SoundFileWriter::write() const {
     const int closed = sf_close(sound);
     if (done != written_ || closed != 0)
         throw HostError("cannot write " + file_.string() + ": " + (done != written_ ? reason : "closing failed"));
+    output.commit();
 }
 
 }  // namespace host

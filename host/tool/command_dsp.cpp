@@ -8,6 +8,7 @@
 #include "host/dsp_instance.h"
 #include "host/library.h"
 #include "host/patch.h"
+#include "host/pin_range.h"
 #include "host/spectrum_blob.h"
 #include "suitehost_v2.h"
 
@@ -83,7 +84,7 @@ int runDsp(const CommandLine& line) {
     const auto positional = line.parse(
         1, 2, "LIBRARY and ID",
         {
-            {"--rate", true, [&](const std::string& v) { options.sampleRate = number("--rate", v), rateGiven = true; }},
+            {"--rate", true, [&](const std::string& v) { options.sampleRate = sampleRate("--rate", v), rateGiven = true; }},
             {"--input", true, [&](const std::string& v) { input = v; }},
             {"--peaks", true, [&](const std::string& v) { peaks = int32_t(wholeNumber("--peaks", v, 0, 2046)); }},
             {"--blocks", true, [&](const std::string& v) { blocks = wholeNumber("--blocks", v, 0, 100000000); }},
@@ -116,6 +117,7 @@ int runDsp(const CommandLine& line) {
     patch.addDsp(*dsp);
     patch.scheduleStart(*dsp, 0);
     const long long end = blocks * blockSize;
+    for (auto& [index, bytes] : host::defaultValues(dsp->pins())) patch.schedule(*dsp, 0, index, bytes);
     for (const auto& s : settings) {
         const host::PinDescription* pin = dsp->pins().findPin(s.pin);
         if (pin == nullptr) throw UsageError("\"" + positional[1] + "\" has no DSP pin \"" + s.pin + "\"");

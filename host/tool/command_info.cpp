@@ -5,6 +5,7 @@
 #include "host/dsp_instance.h"
 #include "host/gui_instance.h"
 #include "host/library.h"
+#include "host/pin_range.h"
 #include "suitehost_v2.h"
 
 namespace suitehost {
@@ -13,7 +14,7 @@ const char* const infoHelp =
     "usage: suitehost info LIBRARY...\n"
     "\n"
     "Prints each library's plug-ins with their kinds and pins (from the description\n"
-    "file beside the library), and checks that every described kind can be created\n"
+    "file beside the library: each pin's default, range, unit and choices), and checks that every described kind can be created\n"
     "and released through the library's factory and that no other kind is registered.\n"
     "For version-2 libraries it prints the module's properties and the pins its\n"
     "processing object declares and its GUI object adds, and checks them against\n"
@@ -34,10 +35,26 @@ std::string kindLine(const char* kind, int32_t status, bool described) {
     return line;
 }
 
+// "default 1 (HIGH PASS), takes 0..6 (0 LOW PASS, ...)": what a host delivers first and what it accepts.
+std::string valueFacts(const host::PinDescription& pin) {
+    const auto bytes = host::defaultBytes(pin);
+    if (!bytes) return {};
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", *pin.defaultValue);
+    std::string text = "default " + (pin.type == host::PinType::Bool ? host::formatValue(pin.type, *bytes) : number);
+    if (!pin.unit.empty()) text += " " + pin.unit;
+    if (pin.type == host::PinType::Int || pin.type == host::PinType::Choice)
+        if (const auto label = pin.choiceLabel(host::intOf(*bytes)); !label.empty())
+            text += " (" + std::string(label) + ")";
+    if (pin.type != host::PinType::Bool) text += ", takes " + host::rangeText(pin);
+    return text;
+}
+
 void printPins(const host::KindDescription& kind) {
     for (const auto& pin : kind.pins)
-        std::printf("      pin %-3d %-24s %-6s %s\n", pin.index, pin.name.c_str(),
-                    std::string(host::toString(pin.type)).c_str(), std::string(host::toString(pin.direction)).c_str());
+        std::printf("      pin %-3d %-24s %-6s %-5s %s\n", pin.index, pin.name.c_str(),
+                    std::string(host::toString(pin.type)).c_str(), std::string(host::toString(pin.direction)).c_str(),
+                    valueFacts(pin).c_str());
 }
 
 bool describeV3(const std::shared_ptr<host::Library>& library) {

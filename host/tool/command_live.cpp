@@ -13,6 +13,7 @@
 #include "host/library.h"
 #include "host/patch.h"
 #include "host/patch_run.h"
+#include "host/pin_range.h"
 #include "host/thread_crossing.h"
 #include "live_audio.h"
 #include "live_replay.h"
@@ -249,6 +250,8 @@ int runLive(const CommandLine& line) {
     session.options = options;
     if (onePlugin) {
         session.single = host::GuiInstance::create(host::Library::open(positional[0]), positional[1]);
+        // The description's defaults, as a host gives them before it opens the view.
+        for (const auto& [index, bytes] : host::defaultValues(session.single->pins())) session.single->deliver(index, bytes);
         const auto size = session.single->pins().view.value_or(host::ViewSize{200, 200});
         session.title = positional[1];
         session.guis.emplace_back(positional[1], session.single.get());

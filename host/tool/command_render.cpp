@@ -7,6 +7,8 @@
 #include "commands.h"
 #include "host/gui_instance.h"
 #include "host/library.h"
+#include "host/output_file.h"
+#include "host/pin_range.h"
 #include "host/png.h"
 #include "host/view.h"
 
@@ -16,8 +18,9 @@ const char* const renderHelp =
     "usage: suitehost render LIBRARY ID [options] --out FRAME.png\n"
     "\n"
     "Creates the GUI half of plug-in ID, opens its view in an editor window,\n"
-    "delivers the pin values (each followed by its notice), replays the mouse and\n"
-    "timer steps in the order given, paints, and saves the last frame as PNG.\n"
+    "delivers the description's pin defaults, then the --set values (each followed\n"
+    "by its notice), replays the mouse and timer steps in the order given, paints,\n"
+    "and saves the last frame as PNG.\n"
     "Prints the message boxes the plug-in showed, then every GUI pin value it\n"
     "wrote, in order (pin index, name, value). A box captioned \"ERROR\" or\n"
     "\"SHUTDOWN ERROR\" makes the exit status 1 unless --allow-errors is given.\n"
@@ -66,6 +69,11 @@ int runRender(const CommandLine& line) {
             {"--frames", true, [&](const std::string& v) { framesDir = v; }},
         });
     if (out.empty()) throw UsageError("needs --out FRAME.png");
+    try {
+        host::checkExtension(out, {".png"});
+    } catch (const host::HostError& e) {
+        throw UsageError(e.what());
+    }
 
     auto gui = host::GuiInstance::create(host::Library::open(positional[0]), positional[1]);
     if (!size) {
@@ -81,6 +89,9 @@ int runRender(const CommandLine& line) {
         values.emplace_back(pin->index, pinValue(*pin, s.value));
     }
 
+    // The description's defaults first, as a host gives them to a new instance
+    // before it opens the view; the --set values once the view is open.
+    for (const auto& [index, bytes] : host::defaultValues(gui->pins())) gui->deliver(index, bytes);
     std::optional<platform::Frame> frame;
     {
         host::View view(*gui, size->first, size->second);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/pin_range.h"
+
 namespace suitehost {
 
 bool CommandLine::wantsHelp() const {
@@ -56,6 +58,15 @@ float number(const std::string& option, const std::string& text) {
     return value;
 }
 
+float sampleRate(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value >= 1.0 && value <= 1e6))
+        throw UsageError(option + " takes a sample rate from 1 to 1000000 Hz (as a patch's \"sampleRate\"), not \"" +
+                         text + "\"");
+    return float(value);
+}
+
 std::pair<int32_t, int32_t> viewSize(const std::string& text) {
     const auto x = text.find('x');
     if (x == std::string::npos) throw UsageError("--size takes WxH, not \"" + text + "\"");
@@ -79,11 +90,14 @@ PinSetting pinSetting(const std::string& text, bool withSample) {
 }
 
 host::Bytes pinValue(const host::PinDescription& pin, const std::string& text) {
+    host::Bytes bytes;
     try {
-        return host::parseValue(pin.type, text);
+        bytes = host::parseValue(pin.type, text);
     } catch (const host::HostError& e) {
         throw UsageError("pin \"" + pin.name + "\": " + e.what());
     }
+    if (const auto why = host::outOfRange(pin, bytes)) throw UsageError(*why);
+    return bytes;
 }
 
 MouseStep mouseStep(const std::string& text) {

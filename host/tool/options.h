@@ -46,6 +46,8 @@ private:
 // The parsers, one per kind of value.
 long long wholeNumber(const std::string& option, const std::string& text, long long low, long long high);
 float number(const std::string& option, const std::string& text);
+// A sample rate in Hz: 1 to 1000000, the range a patch's "sampleRate" takes.
+float sampleRate(const std::string& option, const std::string& text);
 std::pair<int32_t, int32_t> viewSize(const std::string& text);
 
 // "PIN=VALUE" or, where a sample is taken, "PIN=VALUE@SAMPLE" (0 when left out).
@@ -54,8 +56,9 @@ struct PinSetting {
     long long sample = 0;
 };
 PinSetting pinSetting(const std::string& text, bool withSample);
-// The value for a pin, checked against its type and direction: a fault names
-// the pin and what it takes.
+// The value for a pin, checked against its type and its description's range
+// (out-of-range values are refused, see host/pin_range.h): a fault names the
+// pin and what it takes.
 host::Bytes pinValue(const host::PinDescription& pin, const std::string& text);
 
 struct MouseStep {

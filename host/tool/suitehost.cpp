@@ -5,7 +5,9 @@
 // Results go to standard output, diagnostics to standard error as
 // "suitehost: <what went wrong>". Exit status: 0 success, 1 a failed check or
 // run, 2 bad usage.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,14 @@ const Command* find(const std::string& name) {
     return nullptr;
 }
 
+// A command's results that could not all be written (a full disk, a closed
+// pipe) make it a failed one, whatever it found.
+int finished(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "suitehost: cannot write the results to standard output: %s\n", std::strerror(errno));
+    return status == exitOk ? exitFailed : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,9 +50,9 @@ int main(int argc, char** argv) {
         return exitUsage;
     }
     const CommandLine line(std::vector<std::string>(argv + 2, argv + argc));
-    if (line.wantsHelp()) return std::fputs(command->help, stdout), exitOk;
+    if (line.wantsHelp()) return std::fputs(command->help, stdout), finished(exitOk);
     try {
-        return command->run(line);
+        return finished(command->run(line));
     } catch (const UsageError& e) {
         std::fprintf(stderr, "suitehost: %s: %s\n", command->name, e.what());
         return exitUsage;

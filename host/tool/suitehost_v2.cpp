@@ -3,12 +3,14 @@
 #include "suitehost_v2.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "commands.h"
 
+#include "host/pin_range.h"
 #include "host/v2_gui.h"
 #include "host/v2_module.h"
 
@@ -133,10 +135,21 @@ int runGui(const CommandLine& line) {
         if (index < 0) throw UsageError("the module has no GUI pin \"" + name + "\"");
         const int32_t datatype = gui->pin(index).datatype;
         char* end = nullptr;
+        // The description's range for the pin, where it gives one.
+        const host::PinDescription* described =
+            library->description().plugins.empty() || !library->description().plugins[0].gui
+                ? nullptr
+                : library->description().plugins[0].gui->findPin(index);
+        const auto checkRange = [&](const host::Bytes& bytes) {
+            if (described == nullptr) return;
+            if (const auto why = host::outOfRange(*described, bytes)) throw UsageError(*why);
+        };
         if (datatype == DT_FLOAT_VALUE) {
             const float value = std::strtof(text.c_str(), &end);
             if (text.empty() || *end != '\0')
                 throw UsageError("pin \"" + name + "\": \"" + text + "\" is not a number");
+            if (!std::isfinite(value)) throw UsageError("pin \"" + name + "\" takes a finite number, not " + text);
+            checkRange(host::bytesOf(value));
             gui->setFloat(index, value);
         } else if (datatype == DT_ENUM_LIST || datatype == DT_INT || datatype == DT_BOOL) {
             const int32_t value = integer(name, text);
@@ -144,6 +157,7 @@ int runGui(const CommandLine& line) {
             if (datatype == DT_ENUM_LIST && choices > 0 && (value < 0 || value >= choices))
                 throw UsageError("pin \"" + name + "\" chooses from " + std::to_string(choices) + " entries (0.." +
                                  std::to_string(choices - 1) + ": " + gui->pin(index).choices + "), not " + text);
+            if (datatype != DT_BOOL) checkRange(host::bytesOf(value));
             gui->setInt(index, value);
         } else {
             gui->setText(index, text);

@@ -5,6 +5,7 @@
 #include "host/description.h"
 #include "host/error.h"
 #include "host/library.h"
+#include "host/pin_range.h"
 #include "plugins.h"
 
 namespace {
@@ -44,6 +45,29 @@ TEST(Description, ReadsVersion2ChoicePinsAndFlags) {
     EXPECT_EQ(d.plugins[0].gui->findPin(0)->type, host::PinType::Choice);
 }
 
+TEST(Description, ReadsEachPinsDefaultRangeUnitAndChoices) {
+    const auto d = host::LibraryDescription::parse(R"({
+        "library": "x", "generation": 3,
+        "plugins": [ { "id": "a", "kinds": { "gui": { "pins": [
+            { "index": 0, "name": "Gain", "type": "float", "direction": "in",
+              "default": -6, "min": -30, "max": 30, "unit": "dB" },
+            { "index": 1, "name": "Type", "type": "int", "direction": "inout", "default": 1,
+              "choices": [ { "value": 0, "label": "LOW PASS" }, { "value": 1, "label": "HIGH PASS" } ] },
+            { "index": 2, "name": "On", "type": "bool", "direction": "in", "default": true },
+            { "index": 3, "name": "Level", "type": "float", "direction": "out" } ] } } } ] })",
+                                                   "test");
+    const auto& pins = *d.plugins[0].gui;
+    const auto& gain = *pins.findPin("Gain");
+    EXPECT_EQ(gain.defaultValue, -6.0);
+    EXPECT_EQ(gain.min, -30.0);
+    EXPECT_EQ(gain.max, 30.0);
+    EXPECT_EQ(gain.unit, "dB");
+    EXPECT_EQ(pins.findPin("Type")->choiceLabel(1), "HIGH PASS");
+    EXPECT_EQ(pins.findPin("Type")->choiceLabel(2), "");
+    EXPECT_EQ(pins.findPin("On")->defaultValue, 1.0);
+    EXPECT_FALSE(pins.findPin("Level")->defaultValue || pins.findPin("Level")->min || pins.findPin("Level")->max);
+}
+
 TEST(Description, NamesWhatIsWrongWithAMalformedFile) {
     struct Case {
         const char* json;
@@ -80,6 +104,24 @@ TEST(Description, NamesWhatIsWrongWithAMalformedFile) {
         {R"({"library": "x", "generation": 3, "plugins": [{"id": "a", "kinds": {"gui": {"pins": []}}},
                                                         {"id": "a", "kinds": {"gui": {"pins": []}}}]})",
          "listed twice"},
+        {R"({"library": "x", "generation": 3, "plugins": [{"id": "a", "kinds": {"dsp": {"pins": [
+            {"index": 0, "name": "p", "type": "float", "direction": "in", "min": 5, "max": 1}]}}}]})",
+         "pin 0: \"min\" is above \"max\""},
+        {R"({"library": "x", "generation": 3, "plugins": [{"id": "a", "kinds": {"dsp": {"pins": [
+            {"index": 0, "name": "p", "type": "float", "direction": "in", "default": "loud"}]}}}]})",
+         "\"default\" is not a number"},
+        {R"({"library": "x", "generation": 3, "plugins": [{"id": "a", "kinds": {"dsp": {"pins": [
+            {"index": 0, "name": "p", "type": "bool", "direction": "in", "default": 1}]}}}]})",
+         "a bool pin's \"default\" is true or false"},
+        {R"({"library": "x", "generation": 3, "plugins": [{"id": "a", "kinds": {"dsp": {"pins": [
+            {"index": 0, "name": "p", "type": "audio", "direction": "in", "default": 0}]}}}]})",
+         "an audio pin has no \"default\""},
+        {R"({"library": "x", "generation": 3, "plugins": [{"id": "a", "kinds": {"dsp": {"pins": [
+            {"index": 0, "name": "p", "type": "int", "direction": "in", "choices": [{"value": 1.5, "label": "x"}]}]}}}]})",
+         "a choice's \"value\" is not a whole number"},
+        {R"({"library": "x", "generation": 3, "plugins": [{"id": "a", "kinds": {"dsp": {"pins": [
+            {"index": 0, "name": "p", "type": "int", "direction": "in", "choices": [{"value": 1}]}]}}}]})",
+         "has no \"label\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -121,6 +163,25 @@ TEST(Library, FindsTheEntryPointsOfAVersion2Library) {
         EXPECT_NE(library->getModuleProperties(), nullptr);
         EXPECT_NE(library->makeModule(), nullptr);
         EXPECT_EQ(library->factory(), nullptr);
+    }
+}
+
+// A host delivers these before anything else: each must be one the pin takes.
+TEST(Library, EveryDeliverablesPinsCarryADefaultThePinTakes) {
+    for (const char* name : {"cvpitch", "levelmap", "fftfeed", "needlepair", "eqscape", "hostclock", "freqcvpanel",
+                             "freqcv"}) {
+        SCOPED_TRACE(name);
+        const auto description =
+            host::LibraryDescription::load(testing_support::deliverable(name).replace_extension(".json"));
+        for (const auto& plugin : description.plugins)
+            for (const auto* kind : {plugin.dsp ? &*plugin.dsp : nullptr, plugin.gui ? &*plugin.gui : nullptr})
+                for (const auto& pin : kind ? kind->pins : std::vector<host::PinDescription>{}) {
+                    SCOPED_TRACE(pin.name);
+                    if (pin.type == host::PinType::Audio || pin.type == host::PinType::Blob) continue;
+                    const auto bytes = host::defaultBytes(pin);
+                    ASSERT_TRUE(bytes.has_value());
+                    EXPECT_EQ(host::outOfRange(pin, *bytes), std::nullopt);
+                }
     }
 }
 

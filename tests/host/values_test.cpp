@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "host/error.h"
 #include "host/event_list.h"
+#include "host/pin_range.h"
 #include "host/values.h"
 
 namespace {
@@ -52,6 +54,51 @@ TEST(Values, ConvertIdsToUtf16) {
     EXPECT_EQ(host::toUtf16("\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5"), u"\u00e9\u20ac\U0001F3B5");
     EXPECT_THROW(host::toUtf16("\xc3"), host::HostError);
     EXPECT_THROW(host::toUtf16("\xff"), host::HostError);
+}
+
+// One rule for the values a user gives: finite, inside the described range,
+// one of the described choices; the message names the pin and its range.
+TEST(PinRange, RefusesWhatThePinDoesNotTakeNamingPinAndRange) {
+    host::PinDescription gain;
+    gain.name = "band1Gain";
+    gain.type = host::PinType::Float;
+    gain.min = -30, gain.max = 30, gain.unit = "dB";
+    host::PinDescription type;
+    type.name = "analyser";
+    type.type = host::PinType::Int;
+    type.min = 0, type.max = 3;
+    type.choices = {{0, "OFF"}, {1, "INPUT"}, {3, "IN V OUT"}};
+    host::PinDescription free;
+    free.name = "Volts";
+    free.type = host::PinType::Float;
+    struct Case {
+        const host::PinDescription& pin;
+        host::Bytes value;
+        const char* message;  // nullptr: taken
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {gain, host::bytesOf(30.0f), nullptr},
+        {gain, host::bytesOf(-30.0f), nullptr},
+        {gain, host::bytesOf(40.0f), "pin \"band1Gain\" takes -30..30 dB, not 40"},
+        {gain, host::bytesOf(std::nanf("")), "takes -30..30 dB, not nan"},
+        {type, host::bytesOf(int32_t(3)), nullptr},
+        {type, host::bytesOf(int32_t(2)), "pin \"analyser\" takes 0..3 (0 OFF, 1 INPUT, 3 IN V OUT), not 2"},
+        {type, host::bytesOf(int32_t(-1)), "not -1"},
+        {free, host::bytesOf(1e30f), nullptr},
+        {free, host::bytesOf(-inf), "pin \"Volts\" takes any number, not -inf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pin.name + " " + host::formatValue(c.pin.type, c.value));
+        const auto why = host::outOfRange(c.pin, c.value);
+        if (c.message == nullptr) {
+            EXPECT_EQ(why, std::nullopt);
+        } else {
+            ASSERT_TRUE(why.has_value());
+            EXPECT_NE(why->find(c.message), std::string::npos) << *why;
+        }
+    }
+    EXPECT_NE(host::outOfRange(gain, host::Bytes{1, 2})->find("a float value has 4 bytes, not 2"), std::string::npos);
 }
 
 TEST(EventList, PutsShortValuesInTheWordsAndLongOnesBehindExtraData) {

@@ -11,6 +11,12 @@
 // libraries "choice". Directions: "in", "out", and for GUI pins that the
 // module both reads and writes, "inout".
 //
+// Every pin that carries a value (all but "audio" and "blob") gives the value
+// a host delivers before any other ("default": a number, or true/false for a
+// bool), and where they apply its range ("min", "max", either or both), its
+// "unit" ("Hz", "dB", "V", "octaves", ...) and for an enumeration its
+// "choices": [ { "value": 0, "label": "LOW PASS" }, ... ].
+//
 // Version-2 libraries ("generation": 2) list under "dsp" the pins the
 // processing object declares, each with its "flags" (the declared flag bits,
 // 0 when left out), and under "gui" the GUI pins of a GUI object as the host
@@ -32,12 +38,25 @@ enum class PinDirection { In, Out, InOut };
 std::string_view toString(PinType type);
 std::string_view toString(PinDirection direction);
 
+// One value of an enumeration and the text a host shows for it.
+struct PinChoice {
+    int32_t value = 0;
+    std::string label;
+};
+
 struct PinDescription {
     int32_t index = 0;
     std::string name;
     PinType type = PinType::Float;
     PinDirection direction = PinDirection::In;
     int32_t flags = 0;  // version 2: the declared flag bits
+    std::optional<double> defaultValue;  // a bool's as 0 or 1
+    std::optional<double> min, max;
+    std::string unit;  // empty for a plain number
+    std::vector<PinChoice> choices;
+
+    // "LOW PASS" for 0 on a pin with that choice; empty when it has none.
+    std::string_view choiceLabel(int32_t value) const;
 };
 
 // The natural size of a GUI half's own view, in pixels.

@@ -46,6 +46,41 @@ std::string text(const json& object, const char* key, const std::string& origin,
     return value.get<std::string>();
 }
 
+std::optional<double> number(const json& pin, const char* key, const std::string& origin, const std::string& where) {
+    if (!pin.contains(key)) return std::nullopt;
+    const json& value = pin.at(key);
+    if (!value.is_number()) fail(origin, where + ": \"" + key + "\" is not a number");
+    return value.get<double>();
+}
+
+// "default", "min", "max", "unit" and "choices": what a host shows and
+// delivers for a pin that carries a value.
+void parseValueFacts(const json& pin, PinDescription& p, const std::string& origin, const std::string& where) {
+    const bool valued = p.type != PinType::Audio && p.type != PinType::Blob;
+    for (const char* key : {"default", "min", "max", "unit", "choices"})
+        if (!valued && pin.contains(key))
+            fail(origin, where + ": an " + std::string(toString(p.type)) + " pin has no \"" + key + "\"");
+    if (p.type == PinType::Bool && pin.contains("default")) {
+        if (!pin.at("default").is_boolean()) fail(origin, where + ": a bool pin's \"default\" is true or false");
+        p.defaultValue = pin.at("default").get<bool>() ? 1.0 : 0.0;
+    } else {
+        p.defaultValue = number(pin, "default", origin, where);
+    }
+    p.min = number(pin, "min", origin, where);
+    p.max = number(pin, "max", origin, where);
+    if (p.min && p.max && *p.min > *p.max) fail(origin, where + ": \"min\" is above \"max\"");
+    if (pin.contains("unit")) p.unit = text(pin, "unit", origin, where);
+    if (!pin.contains("choices")) return;
+    const json& choices = pin.at("choices");
+    if (!choices.is_array()) fail(origin, where + ": \"choices\" is not a list");
+    for (const json& choice : choices) {
+        const json& value = member(choice, "value", origin, where + " choice");
+        if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)
+            fail(origin, where + ": a choice's \"value\" is not a whole number");
+        p.choices.push_back(PinChoice{value.get<int32_t>(), text(choice, "label", origin, where + " choice")});
+    }
+}
+
 KindDescription parseKind(const json& kind, int generation, const std::string& origin, const std::string& where) {
     KindDescription result;
     const json& pins = member(kind, "pins", origin, where);
@@ -79,6 +114,7 @@ KindDescription parseKind(const json& kind, int generation, const std::string& o
                                      [&](const NamedDirection& n) { return n.name == direction; });
         if (d == std::end(pinDirections)) fail(origin, pinWhere + ": unknown direction \"" + direction + "\"");
         p.direction = d->direction;
+        parseValueFacts(pin, p, origin, pinWhere);
         result.pins.push_back(std::move(p));
     }
     if (kind.contains("view")) {
@@ -106,6 +142,12 @@ std::string_view toString(PinDirection direction) {
     for (const auto& n : pinDirections)
         if (n.direction == direction) return n.name;
     return "?";
+}
+
+std::string_view PinDescription::choiceLabel(int32_t value) const {
+    for (const auto& choice : choices)
+        if (choice.value == value) return choice.label;
+    return {};
 }
 
 const PinDescription* KindDescription::findPin(int32_t index) const {

@@ -6,7 +6,10 @@
 
 namespace host {
 
-std::shared_ptr<Library> Library::open(const std::filesystem::path& path) {
+std::shared_ptr<Library> Library::open(const std::filesystem::path& given) {
+    // A bare file name means the file in the current folder, as for every other
+    // file a user names; the system's loader would search its library path.
+    const std::filesystem::path path = given.has_parent_path() ? given : std::filesystem::path(".") / given;
     std::shared_ptr<Library> library(new Library);
     library->path_ = path;
     std::error_code missing;

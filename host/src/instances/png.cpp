@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "host/error.h"
+#include "host/output_file.h"
 
 namespace host {
 
 void savePng(const platform::Frame& frame, const std::filesystem::path& path) {
-    std::error_code ignored;  // a folder that cannot be made shows when the file is opened
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.string().c_str(), "wb"), &std::fclose);
+    checkExtension(path, {".png"});
+    OutputFile output(path);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(output.writePath().string().c_str(), "wb"), &std::fclose);
     if (!file) throw HostError("cannot write " + path.string() + ": " + std::strerror(errno));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -40,6 +41,7 @@ void savePng(const platform::Frame& frame, const std::filesystem::path& path) {
     const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
     const bool closed = std::fclose(file.release()) == 0;
     if (!flushed || !closed) throw HostError("cannot write " + path.string() + ": " + std::strerror(errno));
+    output.commit();
 }
 
 }  // namespace host

@@ -41,17 +41,24 @@ AudioSource AudioSource::open(std::string_view description, float sampleRate) {
     if (file == nullptr)
         throw HostError("audio source \"" + text + "\" is neither silence, sine:HZ[:AMPLITUDE] nor a sound file (" +
                         sf_strerror(nullptr) + ")");
-    if (info.channels < 1 || info.frames < 0) {
+    if (info.channels < 1) {
         sf_close(file);
         throw HostError("sound file \"" + text + "\" has no channels");
     }
-    std::vector<float> interleaved(size_t(info.frames) * size_t(info.channels));
-    const sf_count_t frames = sf_readf_float(file, interleaved.data(), info.frames);
+    // Read to the end in pieces: a file whose header gives no length (written
+    // by a streaming encoder) says it has the most frames a count can hold.
+    const auto channels = size_t(info.channels);
+    source.channels_.assign(channels, {});
+    constexpr sf_count_t piece = 16384;
+    std::vector<float> interleaved(size_t(piece) * channels);
+    for (sf_count_t got; (got = sf_readf_float(file, interleaved.data(), piece)) > 0;)
+        for (size_t c = 0; c < channels; ++c)
+            for (sf_count_t f = 0; f < got; ++f)
+                source.channels_[c].push_back(interleaved[size_t(f) * channels + c]);
+    const int error = sf_error(file);
+    const std::string why = error != SF_ERR_NO_ERROR ? sf_strerror(file) : "";
     sf_close(file);
-    source.channels_.assign(size_t(info.channels), std::vector<float>(size_t(frames > 0 ? frames : 0)));
-    for (sf_count_t f = 0; f < frames; ++f)
-        for (int c = 0; c < info.channels; ++c)
-            source.channels_[size_t(c)][size_t(f)] = interleaved[size_t(f) * size_t(info.channels) + size_t(c)];
+    if (error != SF_ERR_NO_ERROR) throw HostError("sound file \"" + text + "\": cannot read it to its end (" + why + ")");
     source.fileRate_ = float(info.samplerate);
     return source;
 }

@@ -280,7 +280,8 @@ private:
     PatchTime time(const std::string& at, const json& value) const {
         if (value.is_number()) {
             const double seconds = value.get<double>();
-            if (!(seconds >= 0.0 && seconds < 1e7)) fail(at, "a time in seconds is 0 or more");
+            if (!(seconds >= 0.0)) fail(at, "a time in seconds is 0 or more");
+            if (!(seconds < 1e7)) fail(at, "a time in seconds is below 10000000 (about 116 days)");
             return PatchTime{seconds, false};
         }
         if (value.is_object() && value.size() == 1 && value.contains("samples"))
@@ -322,6 +323,8 @@ int64_t PatchTime::toSamples(double sampleRate) const {
 }
 
 PatchFile PatchFile::load(const std::filesystem::path& file) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) throw PatchError(file.string() + ": is a folder, not a patch file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw PatchError(file.string() + ": cannot read the patch file (no such file?)");
     std::stringstream text;

@@ -13,7 +13,9 @@
 #include "host/dsp_instance.h"
 #include "host/gui_instance.h"
 #include "host/library.h"
+#include "host/output_file.h"
 #include "host/patch.h"
+#include "host/pin_range.h"
 #include "host/png.h"
 #include "host/v2_dsp_node.h"
 #include "host/view.h"
@@ -95,8 +97,8 @@ struct PatchRun::State {
                 const bool generated = entry.file == "silence" || entry.file.starts_with("sine:");
                 sound = openSource(generated ? entry.file : relative(entry.file).string(), entry.line);
                 if (sound->fileRate() > 0.0f && sound->fileRate() != rate) {
-                    warnings.push_back(entry.file + ": converted from " + std::to_string(int64_t(sound->fileRate())) +
-                                       " Hz to the patch's " + std::to_string(int64_t(rate)) + " Hz");
+                    warnings.push_back(entry.file + ": converted from " + hertz(sound->fileRate()) +
+                                       " to the patch's " + hertz(rate));
                     sound->convertTo(rate);
                 }
             }
@@ -129,6 +131,13 @@ struct PatchRun::State {
         if (entry.viewSize) block.naturalSize = ViewSize{entry.viewSize->first, entry.viewSize->second};
     }
 
+    // "44100 Hz", "44100.5 Hz": a rate as given, not rounded.
+    static std::string hertz(double rate) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g Hz", rate);
+        return text;
+    }
+
     // A player's source: one that cannot be read is a fault of the patch.
     AudioSource openSource(const std::string& source, int line) const {
         try {
@@ -154,11 +163,14 @@ struct PatchRun::State {
     }
 
     Bytes value(const Pin& pin, const std::string& text, int line) {
+        Bytes bytes;
         try {
-            return parseValue(pin.pin->type, text);
+            bytes = parseValue(pin.pin->type, text);
         } catch (const HostError&) {
             fail(line, "pin \"" + pin.pin->name + "\" takes " + describeType(pin.pin->type) + ", not \"" + text + "\"");
         }
+        if (const auto why = outOfRange(*pin.pin, bytes)) fail(line, *why);
+        return bytes;
     }
 
     static std::string describeType(PinType type) {
@@ -253,26 +265,56 @@ struct PatchRun::State {
         Block& from = blockNamed(c.from.block, c.line);
         Block& to = blockNamed(c.to.block, c.line);
         if (c.from.pin == "*") return from.dsp && to.dsp;
-        return from.dsp && to.dsp && from.dsp->pins().findPin(c.from.pin) && to.dsp->pins().findPin(c.to.pin);
+        if (!from.dsp || !to.dsp) return false;
+        // Only a connection the host can make orders the nodes: the others are
+        // refused for what they are (an input as the source, say) when made.
+        const PinDescription* source = from.dsp->pins().findPin(c.from.pin);
+        const PinDescription* target = to.dsp->pins().findPin(c.to.pin);
+        return source && target && sends(source->direction) && receives(target->direction);
     }
 
     int64_t runLength() {
         if (file.duration) return file.duration->toSamples(file.sampleRate);
         int64_t longest = -1;
         for (auto& [name, block] : blocks)
-            if (auto* player = dynamic_cast<FilePlayer*>(block.dsp.get()); player && player->source().frames() > 0)
+            if (auto* player = dynamic_cast<FilePlayer*>(block.dsp.get()); player && player->source().fileRate() > 0)
                 longest = std::max(longest, player->source().frames());
         if (longest < 0) fail(1, "give a \"duration\": no player plays a sound file");
+        if (longest == 0) fail(1, "give a \"duration\": the sound files the players play hold no samples");
         return longest;
     }
 
+    // Two captures into one file would leave only the later; a connection
+    // given twice would carry its values twice (audio summed: 6 dB louder).
+    void refuseRepeats() const {
+        std::map<std::string, int> files, connections;
+        for (const CaptureEntry& capture : file.captures) {
+            const auto [first, fresh] = files.emplace((options.outDir / capture.file).lexically_normal().string(), capture.line);
+            if (!fresh)
+                fail(capture.line, "\"" + capture.file + "\" is captured twice (also on line " + std::to_string(first->second) +
+                                       ": the later would replace the earlier)");
+        }
+        for (const ConnectionEntry& c : file.connections) {
+            const auto [first, fresh] = connections.emplace(c.from.text() + " -> " + c.to.text(), c.line);
+            if (!fresh)
+                fail(c.line, "\"" + first->first + "\" is given twice (also on line " + std::to_string(first->second) +
+                                 ": its values would arrive twice)");
+        }
+    }
+
     void build() {
+        refuseRepeats();
         for (const BlockEntry& entry : file.blocks) make(entry);
         length = runLength();
         for (const CaptureEntry& capture : file.captures) {
             if (capture.sound.empty()) {
                 Block& block = blockNamed(capture.frame, capture.line);
                 if (!block.gui || !block.naturalSize) fail(capture.line, "block \"" + capture.frame + "\" has no view");
+                try {
+                    checkExtension(capture.file, {".png"});
+                } catch (const HostError& e) {
+                    fail(capture.line, e.what());
+                }
                 continue;
             }
             // The writer holds the whole run in memory: refuse what cannot fit.
@@ -280,9 +322,13 @@ struct PatchRun::State {
             if (length * int64_t(capture.sound.size()) > mostSamples)
                 fail(capture.line, "a sound capture of " + seconds(double(length) / file.sampleRate) +
                                        " is too long to hold (at most 2^30 samples)");
-            auto writer =
-                std::make_unique<SoundFileWriter>(options.outDir / capture.file, int32_t(capture.sound.size()), length,
-                                                  float(file.sampleRate), file.blockSize);
+            std::unique_ptr<SoundFileWriter> writer;
+            try {
+                writer = std::make_unique<SoundFileWriter>(options.outDir / capture.file, int32_t(capture.sound.size()),
+                                                           length, float(file.sampleRate), file.blockSize);
+            } catch (const HostError& e) {
+                fail(capture.line, e.what());
+            }
             writers.push_back(std::move(writer));
         }
         orderNodes();
@@ -313,6 +359,16 @@ struct PatchRun::State {
                 patch.connect(*source.block->dsp, source.pin->index, *writers[writer], int32_t(channel));
             }
             ++writer;
+        }
+        // Each module's description defaults first, as a host gives them; then the patch's values.
+        for (const BlockEntry& entry : file.blocks) {
+            Block& block = blocks[entry.name];
+            if (block.version2) continue;
+            if (auto* dsp = dynamic_cast<DspInstance*>(block.dsp.get()))
+                for (const auto& [index, bytes] : defaultValues(dsp->pins())) patch.schedule(*dsp, 0, index, bytes);
+            // Now, before any view opens: an open editor takes a changed band as its selection.
+            if (block.gui)
+                for (const auto& [index, bytes] : defaultValues(block.gui->pins())) patch.share(*block.gui, index, bytes);
         }
         for (const BlockEntry& entry : file.blocks)
             for (const PatchValue& v : entry.set) place(0, resolve(PinRef{entry.name, v.pin}, v.line), v.text, v.line);
@@ -461,21 +517,28 @@ RunSummary PatchRun::run() {
         }
     };
     const auto started = std::chrono::steady_clock::now();
-    for (int64_t position = 0; position < s.length;) {
-        deliverGuiValuesDue(position);
-        captureDue(position);
-        const auto count = int32_t(std::min<int64_t>(s.file.blockSize, s.length - position));
-        s.patch.runBlock(count);
-        position += count;
-        ++summary.hostBlocks;
-    }
-    summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    captureDue(s.length);
-    for (const auto& writer : s.writers) {
-        writer->write();
-        summary.written.push_back("sound " + writer->file().string() + " (" + std::to_string(writer->channels()) +
-                                  " channels, " + std::to_string(int64_t(s.file.sampleRate)) + " Hz, " +
-                                  std::to_string(writer->frames()) + " frames)");
+    try {
+        for (int64_t position = 0; position < s.length;) {
+            deliverGuiValuesDue(position);
+            captureDue(position);
+            const auto count = int32_t(std::min<int64_t>(s.file.blockSize, s.length - position));
+            s.patch.runBlock(count);
+            position += count;
+            ++summary.hostBlocks;
+        }
+        summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        captureDue(s.length);
+        for (const auto& writer : s.writers) {
+            writer->write();
+            summary.written.push_back("sound " + writer->file().string() + " (" + std::to_string(writer->channels()) +
+                                      " channels, " + std::to_string(int64_t(s.file.sampleRate)) + " Hz, " +
+                                      std::to_string(writer->frames()) + " frames)");
+        }
+    } catch (const HostError& e) {
+        // What a failed run leaves: the files finished before the fault, none half-written.
+        std::string done;
+        for (const auto& written : summary.written) done += "\n  " + written;
+        throw HostError(std::string(e.what()) + (done.empty() ? "; nothing was written" : "; written before it:" + done));
     }
     for (auto& [name, block] : s.blocks) block.view.reset();
     return summary;

@@ -15,6 +15,7 @@ constexpr CheckKind timing = CheckKind::Timing;
 
 constexpr std::array rows = {
     CheckRow{"loads", "library", 1, NeedsNothing, exact, "loads"},
+    CheckRow{"defaults-in-range", "library", 1, NeedsNothing, exact, "every pin's default lies in its range"},
     CheckRow{"factory-interfaces", "factory", 1, NeedsNothing, exact, "factory answers its interfaces"},
     CheckRow{"describe-sdk", "factory", 1, NeedsNothing, exact, "describeSdk into short buffers"},
     CheckRow{"creates-described", "factory", 1, NeedsNothing, exact, "every described kind is created"},

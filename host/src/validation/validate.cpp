@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "host/error.h"
+#include "host/pin_range.h"
 #include "validate_checks.h"
 
 namespace host {
@@ -142,6 +143,20 @@ bool finiteValue(PinType type, const uint8_t* bytes, size_t size) {
     return std::isfinite(value);
 }
 
+// Every described default is one the pin takes (its range, its choices): a
+// host delivers it before anything else, unchecked.
+std::string defaultsInRange(const LibraryDescription& description) {
+    for (const PluginDescription& plugin : description.plugins)
+        for (const auto* kind : {plugin.dsp ? &*plugin.dsp : nullptr, plugin.gui ? &*plugin.gui : nullptr}) {
+            if (kind == nullptr) continue;
+            for (const PinDescription& pin : kind->pins)
+                if (const auto bytes = defaultBytes(pin))
+                    if (const auto why = outOfRange(pin, *bytes))
+                        return "\"" + plugin.id + "\": the default of " + *why;
+        }
+    return {};
+}
+
 }  // namespace validate
 
 void validateLibrary(const std::filesystem::path& path, const ValidateOptions& options, ResultSink& sink) {
@@ -157,6 +172,7 @@ void validateLibrary(const std::filesystem::path& path, const ValidateOptions& o
     const std::string name = library->description().library;
     sink.finished({name + ": loads", ResultState::Passed, {}, "loads"});
     validate::Checks libraryChecks(options, sink, name + ": ");
+    libraryChecks.run("defaults-in-range", [&](auto&) { return validate::defaultsInRange(library->description()); });
     if (library->description().generation == 2) {
         validate::checkV2(libraryChecks, library);
         return;

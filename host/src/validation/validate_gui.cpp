@@ -13,6 +13,7 @@
 
 #include "host/dsp_instance.h"
 #include "host/gui_instance.h"
+#include "host/pin_range.h"
 #include "host/view.h"
 #include "validate_checks.h"
 
@@ -51,6 +52,13 @@ std::string exercisePins(GuiInstance& gui, bool hostile, int rounds, std::mt1993
         if (changes(*pin, values[sent.pinIndex], sent.bytes)) echoes.push_back(sent);
         values[sent.pinIndex] = sent.bytes;
     });
+    // A host's first values are the description's defaults.
+    if (!hostile)
+        for (const auto& [index, bytes] : defaultValues(pins)) {
+            values[index] = bytes;
+            if (const int32_t status = gui.deliver(index, bytes); status != mp::MP_OK)
+                return "the default of pin \"" + pins.findPin(index)->name + "\" returns " + std::to_string(status);
+        }
     for (int round = 0; round < rounds && fault.empty(); ++round)
         for (const PinDescription& pin : pins.pins) {
             const Bytes value = randomValue(pin.type, hostile, random);

@@ -51,6 +51,7 @@ private:
 };
 
 // Pin tables of the host's blocks, written as lists.
+PinDescription builtinPin(int32_t index, const std::string& name, PinType type, PinDirection direction);
 PinDescription audioIn(int32_t index, const char* name);
 PinDescription audioOut(int32_t index, const char* name);
 PinDescription valueIn(int32_t index, const std::string& name, PinType type);
