@@ -90,14 +90,17 @@ std::vector<Check> checks() {
     };
 }
 
+// A build tests the rules its own way: a checked build stops, a release build
+// goes on (each compiles only its own test, so neither shows as skipped).
+#ifndef NDEBUG
 TEST(CheckedBuild, StopsWithTheConditionAndTheSourceFileStem) {
-    if (!se::checkedBuild) GTEST_SKIP() << "release builds do not test the rules";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto& c : checks()) {
         SCOPED_TRACE(c.what);
         EXPECT_DEATH(c.breakRule(), HasSubstr(c.message));
     }
 }
+#endif
 
 TEST(CheckedBuild, PatchStoredPinsThatKeepTheRuleAreAccepted) {
     const std::vector<probe2::PinDeclaration> pins = {{DR_IN, DT_INT, IO_PATCH_STORE | IO_PRIVATE, 1},
@@ -106,12 +109,13 @@ TEST(CheckedBuild, PatchStoredPinsThatKeepTheRuleAreAccepted) {
     EXPECT_EQ(probe2::make(pins)->declaredPins().size(), 3u);
 }
 
+#ifdef NDEBUG
 TEST(ReleaseBuild, GoesOnWithASafeAnswer) {
-    if (se::checkedBuild) GTEST_SKIP() << "checked builds stop instead";
     for (const auto& c : checks()) {
         SCOPED_TRACE(c.what);
         c.releaseAnswer();
     }
 }
+#endif
 
 }  // namespace
