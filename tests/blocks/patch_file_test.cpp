@@ -8,14 +8,7 @@
 
 namespace {
 
-host::RunOptions options() {
-    host::RunOptions o;
-    o.pluginDir = SUITE_PLUGIN_DIR;
-    o.librarySuffix = SUITE_PLUGIN_SUFFIX;
-    o.captureFrames = false;
-    o.outDir = std::filesystem::path(SUITE_ARTIFACT_DIR) / "patch_file";
-    return o;
-}
+host::RunOptions options() { return testing_support::patchRunOptions("patch_file"); }
 
 TEST(PatchFile, ReadsEveryPartOfAGoodPatch) {
     const auto patch = host::PatchFile::parse(R"({

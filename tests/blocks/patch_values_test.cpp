@@ -14,14 +14,7 @@
 
 namespace {
 
-host::RunOptions options() {
-    host::RunOptions o;
-    o.pluginDir = SUITE_PLUGIN_DIR;
-    o.librarySuffix = SUITE_PLUGIN_SUFFIX;
-    o.captureFrames = false;
-    o.outDir = std::filesystem::path(SUITE_ARTIFACT_DIR) / "patch_values";
-    return o;
-}
+host::RunOptions options() { return testing_support::patchRunOptions("patch_values"); }
 
 TEST(PatchValues, DeliversTheDescriptionDefaultsBeforeThePatchsValues) {
     const auto patch = host::PatchFile::parse(R"({ "duration": 0.01,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/library.h"
+#include "host/patch_run.h"
 
 namespace testing_support {
 
@@ -26,6 +27,17 @@ inline std::shared_ptr<host::Library> openDeliverable(const std::string& name) {
 
 inline std::shared_ptr<host::Library> openTestPlugin(const std::string& name) {
     return host::Library::open(testPlugin(name));
+}
+
+// Options for running a patch in a test: the built plug-ins, no frames kept,
+// results written under the test artifacts' `folder`.
+inline host::RunOptions patchRunOptions(const std::string& folder) {
+    host::RunOptions o;
+    o.pluginDir = SUITE_PLUGIN_DIR;
+    o.librarySuffix = SUITE_PLUGIN_SUFFIX;
+    o.captureFrames = false;
+    o.outDir = std::filesystem::path(SUITE_ARTIFACT_DIR) / folder;
+    return o;
 }
 
 }  // namespace testing_support
