@@ -1,8 +1,6 @@
 // suitehost run: a patch file over real audio, and what it captures.
 #include <cstdio>
 #include <filesystem>
-#include <optional>
-#include <string_view>
 
 #include "commands.h"
 #include "host/blocks/sound_levels.h"
@@ -38,18 +36,6 @@ std::filesystem::path defaultPluginDir() {
     return error ? std::filesystem::path("plugins") : self.parent_path().parent_path() / "plugins";
 }
 
-namespace {
-
-// The file of a summary line "sound FILE (2 channels, ...)"; none for others.
-std::optional<std::filesystem::path> soundFileOf(const std::string& written) {
-    constexpr std::string_view prefix = "sound ";
-    const size_t end = written.rfind(" (");
-    if (written.rfind(prefix, 0) != 0 || end == std::string::npos || end <= prefix.size()) return std::nullopt;
-    return std::filesystem::path(written.substr(prefix.size(), end - prefix.size()));
-}
-
-}  // namespace
-
 int runPatch(const CommandLine& line) {
     host::RunOptions options;
     options.pluginDir = defaultPluginDir();
@@ -74,8 +60,7 @@ int runPatch(const CommandLine& line) {
     std::printf("real-time factor %.0fx (%.3f s)\n",
                 summary.wallSeconds > 0 ? summary.audioSeconds / summary.wallSeconds : 0.0, summary.wallSeconds);
     for (const auto& written : summary.written) std::printf("wrote %s\n", written.c_str());
-    for (const auto& written : summary.written)
-        if (const auto file = soundFileOf(written)) printSoundLevels("sound " + file->string(), host::soundFileLevels(*file));
+    for (const auto& sound : summary.sounds) printSoundLevels("sound " + sound.file.string(), sound.levels);
     if (printMessageBoxes() && !allowErrors) {
         std::fprintf(stderr, "suitehost: a plug-in showed an error box (--allow-errors to go on)\n");
         return exitFailed;

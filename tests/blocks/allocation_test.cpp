@@ -1,12 +1,19 @@
-// The host's player and level follower allocate nothing once they run.
+// The host's player and level follower allocate nothing once they run, and a
+// run's memory does not grow with its length.
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "allocation_counter.h"
 #include "host/blocks/file_player.h"
 #include "host/blocks/level_follower.h"
+#include "host/patch_file.h"
+#include "host/patch_run.h"
+#include "plugins.h"
 
 namespace {
 
@@ -28,6 +35,33 @@ TEST(BlocksAllocation, PlayerAndFollowerAllocateNothingAfterActivation) {
     }
     EXPECT_EQ(counter.allocations(), 0);
     EXPECT_NEAR(level, 0.5f, 0.01f);  // the tone's peak
+}
+
+// The heap in use: glibc's small blocks and those it maps on their own.
+int64_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return int64_t(info.uordblks) + int64_t(info.hblkhd);
+}
+
+// A sound capture goes to its file as the run goes: a run of 40 s holds no
+// more than one of 1 s (held whole, 40 s of stereo would be 15 MB).
+TEST(BlocksMemory, ARunsHeapDoesNotGrowWithItsLength) {
+    if (!host::AllocationCounter::countsMallocFamily())
+        GTEST_SKIP() << "the sanitizers own the allocator here: glibc's figures do not see the heap";
+    const auto heapOfRun = [](int seconds) {
+        const auto patch = host::PatchFile::parse(
+            "{ \"sampleRate\": 48000, \"duration\": " + std::to_string(seconds) +
+                ", \"blocks\": { \"tone\": { \"builtin\": \"player\", \"file\": \"sine:440:0.5\" } },"
+                " \"captures\": [ { \"sound\": [\"tone.Left\", \"tone.Right\"], \"file\": \"tone.wav\" } ] }",
+            "memory.json");
+        const int64_t before = heapInUse();
+        host::PatchRun run(patch, testing_support::patchRunOptions("blocks_memory"));
+        const host::RunSummary summary = run.run();
+        EXPECT_EQ(summary.samples, int64_t(seconds) * 48000);
+        return heapInUse() - before;  // with the run and its writer still alive
+    };
+    const int64_t shortRun = heapOfRun(1), longRun = heapOfRun(40);
+    EXPECT_LT(longRun - shortRun, int64_t(1) << 20) << "1 s: " << shortRun << " bytes, 40 s: " << longRun << " bytes";
 }
 
 }  // namespace

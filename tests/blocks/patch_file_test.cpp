@@ -107,7 +107,7 @@ TEST(PatchFile, RefusesBadPatchesNamingTheLineAndTheFault) {
          "bad.json:2: audio source \"missing.flac\" is neither"},
         {R"({ "duration": 100000, "blocks": { "eq": { "library": "eqcore", "plugin": "eqcore" } },
   "captures": [ { "sound": "eq.Left Out", "file": "x.wav" } ] })",
-         "is too long to hold"},
+         "is too long for a .wav file, which holds at most 22369 s of it (4 GB)"},
         {"{ \"blocks\": { \"x\": { \"library\": \"eqcore\", \"plugin\": \"eqcore\" } } }", "give a \"duration\""},
         // The host's equaliser block is gone: eqcore is a plug-in like any other.
         {"{ \"duration\": 1, \"blocks\": { \"x\": { \"builtin\": \"equaliser\" } } }",

@@ -114,13 +114,12 @@ TEST(PatchValues, WritesEachCaptureWholeUnderItsOwnName) {
         EXPECT_EQ(entry.path().filename(), "tone.wav");  // no temporary file left
 #ifndef _WIN32
     o.outDir = "/dev/null/whole";
-    try {
-        host::PatchRun(patch, o).run();
+    try {  // found as the patch is built, before a block runs
+        host::PatchRun run(patch, o);
         ADD_FAILURE() << "written under /dev/null";
     } catch (const host::HostError& e) {
         EXPECT_NE(std::string(e.what()).find("cannot make the folder /dev/null/whole for tone.wav"), std::string::npos)
             << e.what();
-        EXPECT_NE(std::string(e.what()).find("nothing was written"), std::string::npos) << e.what();
     }
 #endif
 }

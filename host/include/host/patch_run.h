@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/blocks/sound_levels.h"
 #include "host/description.h"
 #include "host/patch_file.h"
 #include "host/values.h"
@@ -29,6 +30,11 @@ struct RunOptions {
     bool captureFrames = true;           // false: no views are opened, no frames saved
 };
 
+struct WrittenSound {
+    std::filesystem::path file;
+    SoundLevels levels;  // as the file keeps the samples (see SoundFileWriter::levels)
+};
+
 struct RunSummary {
     int64_t samples = 0;  // run length per channel
     double audioSeconds = 0.0;
@@ -36,6 +42,7 @@ struct RunSummary {
     int64_t hostBlocks = 0;    // blocks of blockSize samples run
     int32_t dspNodes = 0, guiHalves = 0;
     std::vector<std::string> written;  // "frame editor.png (900x400)", "sound out.wav (...)"
+    std::vector<WrittenSound> sounds;  // the sound files among them
 };
 
 class PatchRun {
@@ -50,8 +57,8 @@ public:
     PatchRun(const PatchRun&) = delete;
     PatchRun& operator=(const PatchRun&) = delete;
 
-    // Runs the whole patch and writes the captures; throws HostError when a
-    // capture cannot be made or written.
+    // Runs the whole patch and writes the captures, sound files as the run
+    // goes; throws HostError when a capture cannot be made or written.
     RunSummary run();
 
     // What was accepted but will not do what the file may mean (a value
@@ -82,7 +89,9 @@ public:
         int32_t pin;
     };
     std::vector<AudioPin> soundOut() const;
-    // Adds a writer fed by soundOut() with room for `frames` frames; call before the first block.
+    // Adds a writer fed by soundOut() that holds up to `frames` frames until
+    // it is finished (so that the audio thread never writes to a disk); call
+    // before the first block.
     SoundFileWriter& record(const std::filesystem::path& file, int64_t frames);
     // Players start their files again at the end (the DSP side, between blocks).
     void setLooping(bool looping);

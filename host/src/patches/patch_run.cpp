@@ -53,6 +53,10 @@ std::string withArticle(PinType type) {
     return (name.front() == 'a' || name.front() == 'i' ? "an " : "a ") + name;
 }
 
+// What an offline run's writer holds before it writes to its file: its
+// memory, the same for a run of any length.
+constexpr int64_t streamedFrames = int64_t(1) << 16;
+
 std::string seconds(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3g s", value);
@@ -317,18 +321,22 @@ struct PatchRun::State {
                 }
                 continue;
             }
-            // The writer holds the whole run in memory: refuse what cannot fit.
-            constexpr int64_t mostSamples = int64_t(1) << 30;  // 4 GB of float samples
-            if (length * int64_t(capture.sound.size()) > mostSamples)
-                fail(capture.line, "a sound capture of " + seconds(double(length) / file.sampleRate) +
-                                       " is too long to hold (at most 2^30 samples)");
-            std::unique_ptr<SoundFileWriter> writer;
+            const std::filesystem::path out = options.outDir / capture.file;
+            const auto channels = int32_t(capture.sound.size());
             try {
-                writer = std::make_unique<SoundFileWriter>(options.outDir / capture.file, int32_t(capture.sound.size()),
-                                                           length, float(file.sampleRate), file.blockSize);
+                checkExtension(capture.file, {".wav", ".flac", ".aiff", ".aif", ".ogg"});
             } catch (const HostError& e) {
                 fail(capture.line, e.what());
             }
+            if (const auto most = SoundFileWriter::mostFrames(out, channels); most && length > *most)
+                fail(capture.line, "a sound capture of " + seconds(double(length) / file.sampleRate) +
+                                       " is too long for a " + out.extension().string() + " file, which holds at most " +
+                                       std::to_string(int64_t(double(*most) / file.sampleRate)) +
+                                       " s of it (4 GB); a .flac or .ogg file has no such limit");
+            // The file is opened now (a folder that cannot be made fails the
+            // run before it starts) and filled as the run goes.
+            auto writer = std::make_unique<SoundFileWriter>(out, channels, float(file.sampleRate), file.blockSize,
+                                                            streamedFrames);
             writers.push_back(std::move(writer));
         }
         orderNodes();
@@ -459,8 +467,9 @@ SoundFileWriter& PatchRun::record(const std::filesystem::path& file, int64_t fra
     State& s = *state_;
     const auto pins = soundOut();
     if (pins.empty()) throw HostError("the patch captures no sound to record");
-    auto writer = std::make_unique<SoundFileWriter>(file, int32_t(pins.size()), frames, float(s.file.sampleRate),
-                                                    s.file.blockSize);
+    // Held whole until the session ends: the audio thread never waits for a disk.
+    auto writer = std::make_unique<SoundFileWriter>(file, int32_t(pins.size()), float(s.file.sampleRate),
+                                                    s.file.blockSize, frames);
     s.patch.addDsp(*writer);
     for (size_t channel = 0; channel < pins.size(); ++channel)
         s.patch.connect(*pins[channel].node, pins[channel].pin, *writer, int32_t(channel));
@@ -523,13 +532,15 @@ RunSummary PatchRun::run() {
             captureDue(position);
             const auto count = int32_t(std::min<int64_t>(s.file.blockSize, s.length - position));
             s.patch.runBlock(count);
+            for (const auto& writer : s.writers) writer->makeRoom();
             position += count;
             ++summary.hostBlocks;
         }
         summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         captureDue(s.length);
         for (const auto& writer : s.writers) {
-            writer->write();
+            writer->finish();
+            summary.sounds.push_back(WrittenSound{writer->file(), writer->levels()});
             summary.written.push_back("sound " + writer->file().string() + " (" + std::to_string(writer->channels()) +
                                       " channels, " + std::to_string(int64_t(s.file.sampleRate)) + " Hz, " +
                                       std::to_string(writer->frames()) + " frames)");

@@ -6,32 +6,27 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 
 namespace host {
 
 struct SoundLevels {
     float peak = 0.0f;          // the largest |x| taken (a NaN counts as over full scale)
-    int64_t overFullScale = 0;  // samples with |x| > 1, or NaN
+    int64_t overFullScale = 0;  // samples with |x| > overAbove, or NaN
     int64_t samples = 0;
 
-    void take(std::span<const float> xs) {
+    // `overAbove`: the largest magnitude kept as it is; 1, or just under it
+    // where a file of integer samples clips at its largest value.
+    void take(std::span<const float> xs, float overAbove = 1.0f) {
         for (const float x : xs) {
             const float a = std::fabs(x);
             if (a > peak) peak = a;
-            if (!(a <= 1.0f)) ++overFullScale;
+            if (!(a <= overAbove)) ++overFullScale;
         }
         samples += int64_t(xs.size());
     }
     // 20 log10(peak); -inf for silence.
     double peakDbfs() const { return 20.0 * std::log10(double(peak)); }
 };
-
-// The levels of a sound file as a player reads it back. In a file of integer
-// samples nothing lies over full scale: a sample at the format's largest
-// magnitude (where writing clipped it) counts as over. Throws HostError when
-// the file cannot be read.
-SoundLevels soundFileLevels(const std::filesystem::path& file);
 
 }  // namespace host
