@@ -16,9 +16,10 @@ packages=(
   # Real recordings (FLAC loops) for the example patches and their tests.
   sonic-pi-samples
   libfreetype-dev libfontconfig-dev fonts-liberation2
-  # suitehost live: desktop windows, input and sound (SDL2); its test drives
-  # the mouse through the X test extension (xdotool) under Xvfb.
-  libsdl2-dev libx11-dev xdotool
+  # suitehost live: desktop windows, input and sound (SDL2, and ALSA for its
+  # error handler); its test drives the mouse through the X test extension
+  # (xdotool) under Xvfb.
+  libsdl2-dev libasound2-dev libx11-dev xdotool
   # Windows: the cross compilers (posix thread model), and Wine with a virtual
   # display for the tests; GLEW, FreeType and the tests' libraries are built
   # from Debian source packages (fetched by tools/fetch-windows-sources.sh).

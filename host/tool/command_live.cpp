@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -31,9 +32,9 @@ const char* const liveHelp =
     "one; values cross between them through queues that never make the audio\n"
     "thread wait. The mouse (with Shift, Ctrl and left Alt) drives the views.\n"
     "Space pauses, L loops the recording, Q or closing a window quits. Prints\n"
-    "every GUI pin value a module writes as it writes it (block, pin index,\n"
-    "name, value), and at the end how often the audio thread would have had to\n"
-    "wait. With LIBRARY and ID: that plug-in's view alone, without audio.\n"
+    "each GUI pin value a module changes once you use the mouse (block, pin\n"
+    "index, name, value), and at the end how often the audio thread would have\n"
+    "had to wait. With LIBRARY and ID: that plug-in's view alone, without audio.\n"
     "\n"
     "options:\n"
     "  --audio none|default|DRIVER  the sound card (default), an SDL audio driver\n"
@@ -46,6 +47,8 @@ const char* const liveHelp =
     "                         values as the audio side took them, scheduled at their\n"
     "                         samples, for `suitehost run`\n"
     "  --shots DIR            the S key saves each window as DIR/BLOCK-N.png\n"
+    "  --all-writes           print every GUI pin value written, from the start and\n"
+    "                         unchanged ones too\n"
     "  --stats                print the audio thread's time per block and the time\n"
     "                         from a mouse move to its frame on screen\n"
     "  --plugins DIR          where libraries named in the patch are found\n"
@@ -57,10 +60,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Which of the values the GUI halves write are printed: those that change a
+// pin from the user's first click in a view on (the modules' own start-up
+// writes, which set pins to the values they have, are not), or every one.
+enum class WritesShown { Changes, All };
+
 struct LiveOptions {
     std::string audio = "default";
     std::optional<double> quitAfter;
     bool loop = false, stats = false;
+    WritesShown writes = WritesShown::Changes;
     std::filesystem::path record, replay, shots;
     std::filesystem::path pluginDir;
 };
@@ -99,12 +108,19 @@ struct Session {
     std::vector<std::pair<std::string, host::GuiInstance*>> guis;
     std::vector<std::unique_ptr<LiveWindow>> windows;
     int shots = 0;
+    bool userActed = false;  // a mouse button has been pressed in a view
+    std::map<std::pair<const host::GuiInstance*, int32_t>, host::Bytes> written;  // each pin's last value
 
-    // Prints what the GUI halves wrote since the last turn, then forgets it
-    // (a session of any length keeps no history).
+    // Prints what the GUI halves wrote since the last turn (see WritesShown),
+    // then forgets it: a session keeps no more than each pin's last value.
     void printWrites() {
+        const bool print = options.writes == WritesShown::All || userActed;
         for (auto& [name, gui] : guis) {
             for (const auto& value : gui->sentValues()) {
+                host::Bytes& last = written[{gui, value.pinIndex}];
+                const bool changed = last != value.bytes;
+                last = value.bytes;
+                if (!print || (options.writes == WritesShown::Changes && !changed)) continue;
                 const host::PinDescription* pin = gui->pins().findPin(value.pinIndex);
                 std::printf("%s: pin %d %s = %s\n", name.c_str(), value.pinIndex,
                             pin ? pin->name.c_str() : "(undescribed)",
@@ -164,8 +180,13 @@ struct Session {
             case SDL_MOUSEBUTTONUP:
             case SDL_MOUSEMOTION:
                 for (auto& window : windows)
-                    if (window->id() == (event.type == SDL_MOUSEMOTION ? event.motion.windowID : event.button.windowID))
+                    if (window->id() == (event.type == SDL_MOUSEMOTION ? event.motion.windowID : event.button.windowID)) {
+                        if (event.type == SDL_MOUSEBUTTONDOWN && !userActed) {
+                            printWrites();  // takes in, unprinted, what came before: the start-up's
+                            userActed = true;
+                        }
                         window->handle(event);
+                    }
                 return true;
             default: return true;
         }
@@ -237,6 +258,7 @@ int runLive(const CommandLine& line) {
             {"--replay", true, [&](const std::string& v) { options.replay = v; }},
             {"--shots", true, [&](const std::string& v) { options.shots = v; }},
             {"--stats", false, [&](const std::string&) { options.stats = true; }},
+            {"--all-writes", false, [&](const std::string&) { options.writes = WritesShown::All; }},
             {"--plugins", true, [&](const std::string& v) { options.pluginDir = v; }},
         });
     if (options.quitAfter && !(*options.quitAfter >= 0)) throw UsageError("--quit-after takes seconds (0 or more)");

@@ -1,13 +1,51 @@
 #include "live_audio.h"
 
+#include <alsa/asoundlib.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 
 #include "host/dsp_node.h"
 #include "host/error.h"
 #include "host/patch.h"
 
 namespace suitehost {
+
+namespace {
+
+// ALSA prints each step of a failed search for a sound card on standard error
+// as it goes: a screenful on a machine without one, before SDL's own answer.
+// While SDL opens the card, only ALSA's last message is kept (its conclusion,
+// "Unknown PCM default") for the message that says there is no card;
+// afterwards ALSA reports to standard error again, as it did.
+class AlsaMessagesKept {
+public:
+    AlsaMessagesKept() {
+        last_[0] = '\0';
+        snd_lib_error_set_handler(&keep);
+    }
+    ~AlsaMessagesKept() { snd_lib_error_set_handler(nullptr); }
+    AlsaMessagesKept(const AlsaMessagesKept&) = delete;
+    AlsaMessagesKept& operator=(const AlsaMessagesKept&) = delete;
+
+    // "; ALSA says: ..." with its last message, or nothing.
+    std::string last() const { return last_[0] == '\0' ? "" : std::string("; ALSA says: ") + last_; }
+
+private:
+    // ALSA's handler carries no pointer of ours: the one buffer is the class's.
+    static inline char last_[256];
+    static void keep(const char*, int, const char*, int, const char* format, ...) {
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(last_, sizeof last_, format, arguments);
+        va_end(arguments);
+    }
+};
+
+}  // namespace
 
 LiveAudio::LiveAudio(host::PatchRun& run, host::ThreadCrossing& crossing, const std::string& driver)
     : run_(run),
@@ -17,6 +55,7 @@ LiveAudio::LiveAudio(host::PatchRun& run, host::ThreadCrossing& crossing, const 
       budget_(double(blockSize_) / run.file().sampleRate),
       out_(size_t(blockSize_) * 2) {
     if (driver == "none") return;
+    const AlsaMessagesKept alsa;
     const bool opened = SDL_AudioInit(driver == "default" ? nullptr : driver.c_str()) == 0;
     SDL_AudioSpec want{}, have{};
     want.freq = int(run.file().sampleRate);
@@ -27,7 +66,7 @@ LiveAudio::LiveAudio(host::PatchRun& run, host::ThreadCrossing& crossing, const 
     want.userdata = this;
     if (opened) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0)
-        throw host::HostError(std::string("no sound card to play on (") + SDL_GetError() +
+        throw host::HostError(std::string("no sound card to play on (") + SDL_GetError() + alsa.last() +
                               "); --audio none runs the patch without one");
 }
 

@@ -178,11 +178,22 @@ TEST_F(LiveSession, DraggingANodeRetunesTheBandOnScreenAndInTheSound) {
     EXPECT_TRUE(played == readText(work / "replayed/eq-analyser.wav")) << "the recording differs from the replay";
 }
 
-TEST_F(LiveSession, OneViewQuitsAfterItsTimeAndReportsWhatItWrote) {
-    Tool live({"live", SUITE_PLUGIN_DIR "/eqscape" SUITE_PLUGIN_SUFFIX, "MY_eqscape", "--quit-after", "0.5", "--stats"},
-              "view");
-    EXPECT_EQ(live.wait(), 0);
-    EXPECT_NE(live.output().find("MY_eqscape: pin 143 viewWidthOut = 900"), std::string::npos) << live.output();
+// Untouched, the view's own start-up writes are not printed; --all-writes
+// prints them.
+TEST_F(LiveSession, OneViewQuitsAfterItsTimeAndPrintsStartUpWritesOnlyWhenAsked) {
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "--all-writes" : "changes only");
+        std::vector<std::string> arguments{"live", SUITE_PLUGIN_DIR "/eqscape" SUITE_PLUGIN_SUFFIX, "MY_eqscape",
+                                           "--quit-after", "0.5", "--stats"};
+        if (all) arguments.push_back("--all-writes");
+        Tool live(arguments, all ? "view-all" : "view");
+        EXPECT_EQ(live.wait(), 0);
+        const std::string text = live.output();
+        EXPECT_EQ(text.find("MY_eqscape: pin 143 viewWidthOut = 900") != std::string::npos, all) << text;
+        if (!all) {
+            EXPECT_EQ(text.find(": pin "), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(LiveSession, SaysWhatIsMissingAndFails) {
@@ -200,6 +211,9 @@ TEST_F(LiveSession, SaysWhatIsMissingAndFails) {
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
         EXPECT_NE(text.find("status 1"), std::string::npos) << text;
     }
+    // ALSA's own search for a card is not printed step by step, card or no card.
+    const std::string alsa = output(tool + " live " + patch + " --audio alsa --quit-after 0.2 2>&1");
+    EXPECT_EQ(alsa.find("ALSA lib"), std::string::npos) << alsa;
 }
 
 }  // namespace
