@@ -35,21 +35,6 @@ std::string kindLine(const char* kind, int32_t status, bool described) {
     return line;
 }
 
-// "default 1 (HIGH PASS), takes 0..6 (0 LOW PASS, ...)": what a host delivers first and what it accepts.
-std::string valueFacts(const host::PinDescription& pin) {
-    const auto bytes = host::defaultBytes(pin);
-    if (!bytes) return {};
-    char number[32];
-    std::snprintf(number, sizeof number, "%g", *pin.defaultValue);
-    std::string text = "default " + (pin.type == host::PinType::Bool ? host::formatValue(pin.type, *bytes) : number);
-    if (!pin.unit.empty()) text += " " + pin.unit;
-    if (pin.type == host::PinType::Int || pin.type == host::PinType::Choice)
-        if (const auto label = pin.choiceLabel(host::intOf(*bytes)); !label.empty())
-            text += " (" + std::string(label) + ")";
-    if (pin.type != host::PinType::Bool) text += ", takes " + host::rangeText(pin);
-    return text;
-}
-
 void printPins(const host::KindDescription& kind) {
     for (const auto& pin : kind.pins)
         std::printf("      pin %-3d %-24s %-6s %-5s %s\n", pin.index, pin.name.c_str(),
@@ -74,6 +59,21 @@ bool describeV3(const std::shared_ptr<host::Library>& library) {
 }
 
 }  // namespace
+
+// What a host delivers first and what it accepts.
+std::string valueFacts(const host::PinDescription& pin) {
+    const auto bytes = host::defaultBytes(pin);
+    if (!bytes) return {};
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", *pin.defaultValue);
+    std::string text = "default " + (pin.type == host::PinType::Bool ? host::formatValue(pin.type, *bytes) : number);
+    if (!pin.unit.empty()) text += " " + pin.unit;
+    if (pin.type == host::PinType::Int || pin.type == host::PinType::Choice)
+        if (const auto label = pin.choiceLabel(host::intOf(*bytes)); !label.empty())
+            text += " (" + std::string(label) + ")";
+    if (pin.type != host::PinType::Bool) text += ", takes " + host::rangeText(pin);
+    return text;
+}
 
 int runInfo(const CommandLine& line) {
     const auto libraries = line.parse(1, SIZE_MAX, "at least one LIBRARY", {});

@@ -12,6 +12,7 @@
 #include "options.h"
 
 namespace host {
+struct PinDescription;
 struct SoundLevels;
 }
 
@@ -58,6 +59,11 @@ std::function<int64_t()> processAllocations();
 // Prints the message boxes plug-ins showed since the last call; true when one
 // of them reports an error ("ERROR", "SHUTDOWN ERROR").
 bool printMessageBoxes();
+
+// A pin's default, range, unit and choices from its description, as `info`
+// prints them ("default 1 (HIGH PASS), takes 0..6 (0 LOW PASS, ...)"); empty
+// for a pin without a default.
+std::string valueFacts(const host::PinDescription& pin);
 
 // Prints the peak in dBFS and the count of samples over full scale of a sound
 // written or played (`what` names it), and a warning when there are any.

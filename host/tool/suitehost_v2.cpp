@@ -79,8 +79,10 @@ bool describeV2(const std::shared_ptr<host::Library>& library) {
     auto dsp = host::V2DspInstance::create(library);
     std::printf("    dsp: %zu pins declared\n", dsp->declaredPins().size());
     for (const auto& pin : dsp->declaredPins()) {
-        std::printf("      pin %-3d %-24s %-6s %-4s flags 0x%x\n", pin.index, pin.name.c_str(),
-                    v2TypeName(pin.datatype).c_str(), v2DirectionName(pin.direction).c_str(), unsigned(pin.flags));
+        const host::PinDescription* described = plugin->dsp ? plugin->dsp->findPin(pin.index) : nullptr;
+        std::printf("      pin %-3d %-24s %-6s %-4s flags 0x%-4x %s\n", pin.index, pin.name.c_str(),
+                    v2TypeName(pin.datatype).c_str(), v2DirectionName(pin.direction).c_str(), unsigned(pin.flags),
+                    described ? valueFacts(*described).c_str() : "");
         passed = agrees(plugin->dsp.value_or(host::KindDescription{}), size_t(pin.index), pin.name, pin.datatype,
                         pin.direction, &pin.flags) && passed;
     }
@@ -99,8 +101,9 @@ bool describeV2(const std::shared_ptr<host::Library>& library) {
     std::printf("    gui: %zu pins once initialised\n", gui->pins().size());
     for (size_t i = 0; i < gui->pins().size(); ++i) {
         const host::V2GuiPin& pin = gui->pins()[i];
-        std::printf("      pin %-3zu %-24s %-6s %s\n", i, pin.name.c_str(), v2TypeName(pin.datatype).c_str(),
-                    v2DirectionName(pin.direction).c_str());
+        const host::PinDescription* described = plugin->gui->findPin(int32_t(i));
+        std::printf("      pin %-3zu %-24s %-6s %-4s %s\n", i, pin.name.c_str(), v2TypeName(pin.datatype).c_str(),
+                    v2DirectionName(pin.direction).c_str(), described ? valueFacts(*described).c_str() : "");
         passed = agrees(*plugin->gui, i, pin.name, pin.datatype, pin.direction, nullptr) && passed;
     }
     if (plugin->gui->pins.size() != gui->pins().size()) {
