@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the suite and runs the example patch examples/eq-analyser.json: a
-# real recording through the ten-band equaliser, edited by eqscape, with
-# fftfeed analysing the equaliser's input and output into the editor. The
-# processed audio and the editor's frames land in build/eq-analyser/.
+# Builds what the example patches need (suitehost and the plug-ins they load;
+# no tests or benchmarks) and runs examples/eq-analyser.json: a real recording
+# through the ten-band equaliser, edited by eqscape, with fftfeed analysing the
+# equaliser's input and output into the editor. The processed audio and the
+# editor's frames land in build/eq-analyser/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --preset default >/dev/null
-cmake --build --preset default
+cmake --build --preset default --target suitehost eqscape eqcore fftfeed needlepair
 
 echo
 build/host/suitehost run examples/eq-analyser.json --out build/eq-analyser
