@@ -1,4 +1,6 @@
 // suitehost run: a patch file over real audio, and what it captures.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -36,8 +38,22 @@ std::filesystem::path defaultPluginDir() {
     return error ? std::filesystem::path("plugins") : self.parent_path().parent_path() / "plugins";
 }
 
+namespace {
+
+// Ctrl-C or a termination request stops the run between blocks, so that the
+// files it was writing are removed; a second one ends the process at once.
+std::atomic<bool> interrupted{false};
+
+extern "C" void interruptRun(int signal) {
+    interrupted = true;
+    std::signal(signal, SIG_DFL);
+}
+
+}  // namespace
+
 int runPatch(const CommandLine& line) {
     host::RunOptions options;
+    options.interrupted = &interrupted;
     options.pluginDir = defaultPluginDir();
     bool allowErrors = false;
     const auto positional =
@@ -50,7 +66,11 @@ int runPatch(const CommandLine& line) {
                    });
     const host::PatchFile file = host::PatchFile::load(positional[0]);
     host::PatchRun run(file, options);
+    std::signal(SIGINT, interruptRun);
+    std::signal(SIGTERM, interruptRun);
     const host::RunSummary summary = run.run();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     for (const auto& warning : run.warnings()) std::fprintf(stderr, "suitehost: warning: %s\n", warning.c_str());
     std::string order;
     for (const auto& name : run.runOrder()) order += (order.empty() ? "" : " -> ") + name;

@@ -3,6 +3,7 @@
 // line, the pin and the range.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
@@ -112,6 +113,19 @@ TEST(PatchValues, WritesEachCaptureWholeUnderItsOwnName) {
     EXPECT_TRUE(std::filesystem::is_regular_file(o.outDir / "tone.wav"));
     for (const auto& entry : std::filesystem::directory_iterator(o.outDir))
         EXPECT_EQ(entry.path().filename(), "tone.wav");  // no temporary file left
+    // A run stopped from outside (Ctrl-C) removes the file it was writing.
+    const std::atomic<bool> interrupted{true};
+    o.interrupted = &interrupted;
+    o.outDir /= "stopped";
+    try {
+        host::PatchRun(patch, o).run();
+        ADD_FAILURE() << "not interrupted";
+    } catch (const host::HostError& e) {
+        EXPECT_NE(std::string(e.what()).find("interrupted at 0 s of 0.01 s; nothing was written"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(o.outDir));
+    o.interrupted = nullptr;
 #ifndef _WIN32
     o.outDir = "/dev/null/whole";
     try {  // found as the patch is built, before a block runs

@@ -5,6 +5,7 @@
 // with the scheduled values, the view frames and the sound files it asks for.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,6 +29,9 @@ struct RunOptions {
     std::filesystem::path pluginDir;     // where a library given by name is found
     std::string librarySuffix = ".so";   // its file name: name + suffix
     bool captureFrames = true;           // false: no views are opened, no frames saved
+    // When set (by a signal handler, say), the run stops before its next
+    // block and fails as any run does: what is incomplete is removed.
+    const std::atomic<bool>* interrupted = nullptr;
 };
 
 struct WrittenSound {

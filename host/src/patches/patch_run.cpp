@@ -59,7 +59,7 @@ constexpr int64_t streamedFrames = int64_t(1) << 16;
 
 std::string seconds(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3g s", value);
+    std::snprintf(text, sizeof text, value < 1000 ? "%.3g s" : "%.0f s", value);  // 1.5 s, 1234 s
     return text;
 }
 
@@ -329,8 +329,8 @@ struct PatchRun::State {
                 fail(capture.line, e.what());
             }
             if (const auto most = SoundFileWriter::mostFrames(out, channels); most && length > *most)
-                fail(capture.line, "a sound capture of " + seconds(double(length) / file.sampleRate) +
-                                       " is too long for a " + out.extension().string() + " file, which holds at most " +
+                fail(capture.line, "a sound capture of " + std::to_string(int64_t(std::ceil(double(length) / file.sampleRate))) +
+                                       " s is too long for a " + out.extension().string() + " file, which holds at most " +
                                        std::to_string(int64_t(double(*most) / file.sampleRate)) +
                                        " s of it (4 GB); a .flac or .ogg file has no such limit");
             // The file is opened now (a folder that cannot be made fails the
@@ -528,6 +528,9 @@ RunSummary PatchRun::run() {
     const auto started = std::chrono::steady_clock::now();
     try {
         for (int64_t position = 0; position < s.length;) {
+            if (s.options.interrupted != nullptr && s.options.interrupted->load())
+                throw HostError("interrupted at " + seconds(double(position) / s.file.sampleRate) + " of " +
+                                seconds(summary.audioSeconds));
             deliverGuiValuesDue(position);
             captureDue(position);
             const auto count = int32_t(std::min<int64_t>(s.file.blockSize, s.length - position));
