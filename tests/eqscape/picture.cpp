@@ -1,4 +1,4 @@
-// Draws the editor in its showcase state for README: fftfeed analyses a
+// Draws the editor in its showcase state for docs/modules.md: fftfeed analyses a
 // second of a synthetic mix (a bass line, chords and noise) in the host, its
 // blobs reach the editor's spectrum pin, the pointer rests over the plot, and
 // the frame is saved as PNG. With --themes, a contact sheet of the nine colour

@@ -1,4 +1,4 @@
-// A telling state of the editor, shared by the README picture and the view
+// A telling state of the editor, shared by the picture in docs/ and the view
 // benchmark: ten active bands of every type, SPLIT STEREO with bands on
 // either channel and on both (two totals), phase shown, node info on, the
 // analyser on its input, in the first colour theme; and the spectra its
