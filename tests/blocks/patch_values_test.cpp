@@ -109,8 +109,11 @@ TEST(PatchValues, WritesEachCaptureWholeUnderItsOwnName) {
     auto o = options();
     o.outDir /= "whole";
     std::filesystem::remove_all(o.outDir);
-    host::PatchRun(patch, o).run();
+    const host::RunSummary summary = host::PatchRun(patch, o).run();
     EXPECT_TRUE(std::filesystem::is_regular_file(o.outDir / "tone.wav"));
+    ASSERT_EQ(summary.sounds.size(), 1u);  // with the levels its writer took
+    EXPECT_EQ(summary.sounds[0].file, o.outDir / "tone.wav");
+    EXPECT_EQ(summary.sounds[0].levels.samples, 480);  // 0.01 s at 48000 Hz
     for (const auto& entry : std::filesystem::directory_iterator(o.outDir))
         EXPECT_EQ(entry.path().filename(), "tone.wav");  // no temporary file left
     // A run stopped from outside (Ctrl-C) removes the file it was writing.
