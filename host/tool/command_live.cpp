@@ -327,7 +327,8 @@ int runLive(const CommandLine& line) {
         std::printf("wrote sound %s (%d channels, %lld frames)\n", options.record.string().c_str(),
                     session.recording->channels(), static_cast<long long>(session.recording->frames()));
         if (session.recording->dropped() > 0)
-            std::fprintf(stderr, "suitehost: warning: the recording holds the first %lld frames; the %lld after them are not in it\n",
+            std::fprintf(stderr,
+                         "suitehost: warning: the recording holds the first %lld frames; the %lld after them are not in it\n",
                          static_cast<long long>(session.recording->frames()),
                          static_cast<long long>(session.recording->dropped()));
         printSoundLevels("sound " + options.record.string(), session.recording->levels());

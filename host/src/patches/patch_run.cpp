@@ -328,11 +328,13 @@ struct PatchRun::State {
             } catch (const HostError& e) {
                 fail(capture.line, e.what());
             }
-            if (const auto most = SoundFileWriter::mostFrames(out, channels); most && length > *most)
-                fail(capture.line, "a sound capture of " + std::to_string(int64_t(std::ceil(double(length) / file.sampleRate))) +
-                                       " s is too long for a " + out.extension().string() + " file, which holds at most " +
-                                       std::to_string(int64_t(double(*most) / file.sampleRate)) +
+            if (const auto most = SoundFileWriter::mostFrames(out, channels); most && length > *most) {
+                const std::string asked = std::to_string(int64_t(std::ceil(double(length) / file.sampleRate)));
+                const std::string held = std::to_string(int64_t(double(*most) / file.sampleRate));
+                fail(capture.line, "a sound capture of " + asked + " s is too long for a " + out.extension().string() +
+                                       " file, which holds at most " + held +
                                        " s of it (4 GB); a .flac or .ogg file has no such limit");
+            }
             // The file is opened now (a folder that cannot be made fails the
             // run before it starts) and filled as the run goes.
             auto writer = std::make_unique<SoundFileWriter>(out, channels, float(file.sampleRate), file.blockSize,
