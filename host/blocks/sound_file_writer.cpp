@@ -67,7 +67,7 @@ SoundFileWriter::SoundFileWriter(std::filesystem::path file, int32_t channels, f
     : BuiltinBlock(writerPins(std::clamp(channels, 1, 2)), sampleRate, maxBlockSize),
       file_(std::move(file)),
       channels_(std::clamp(channels, 1, 2)) {
-    checkExtension(file_, {".wav", ".flac", ".aiff", ".aif", ".ogg"});
+    checkName(file_);
     output_ = std::make_unique<OutputFile>(file_);
     SF_INFO info{};
     info.samplerate = int(sampleRate);
@@ -85,6 +85,10 @@ SoundFileWriter::SoundFileWriter(std::filesystem::path file, int32_t channels, f
 }
 
 SoundFileWriter::~SoundFileWriter() { close(); }  // the unfinished file goes with output_
+
+void SoundFileWriter::checkName(const std::filesystem::path& file) {
+    checkExtension(file, {".wav", ".flac", ".aiff", ".aif", ".ogg"});
+}
 
 std::optional<int64_t> SoundFileWriter::mostFrames(const std::filesystem::path& file, int32_t channels) {
     const int bytes = formatOf(file).bytesCounted;

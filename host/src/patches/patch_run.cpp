@@ -324,7 +324,7 @@ struct PatchRun::State {
             const std::filesystem::path out = options.outDir / capture.file;
             const auto channels = int32_t(capture.sound.size());
             try {
-                checkExtension(capture.file, {".wav", ".flac", ".aiff", ".aif", ".ogg"});
+                SoundFileWriter::checkName(capture.file);
             } catch (const HostError& e) {
                 fail(capture.line, e.what());
             }

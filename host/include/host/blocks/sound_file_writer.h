@@ -60,6 +60,9 @@ public:
     // and those count as over full scale, as they read back.
     const SoundLevels& levels() const { return levels_; }
 
+    // Throws HostError when the name's extension is not one the writer
+    // produces (.wav, .flac, .aiff, .aif, .ogg), listing those it does.
+    static void checkName(const std::filesystem::path& file);
     // The most frames a file of this name's format holds (a WAV or AIFF file
     // counts its bytes in 32 bits); none where the format sets no limit.
     static std::optional<int64_t> mostFrames(const std::filesystem::path& file, int32_t channels);
