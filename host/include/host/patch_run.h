@@ -42,7 +42,7 @@ struct WrittenSound {
 struct RunSummary {
     int64_t samples = 0;  // run length per channel
     double audioSeconds = 0.0;
-    double wallSeconds = 0.0;  // time the blocks took (without writing files)
+    double wallSeconds = 0.0;  // time the blocks took, with the captures written as they went
     int64_t hostBlocks = 0;    // blocks of blockSize samples run
     int32_t dspNodes = 0, guiHalves = 0;
     std::vector<std::string> written;  // "frame editor.png (900x400)", "sound out.wav (...)"
