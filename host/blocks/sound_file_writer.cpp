@@ -81,7 +81,7 @@ SoundFileWriter::SoundFileWriter(std::filesystem::path file, int32_t channels, f
     // Integer samples over full scale are clipped, not wrapped round.
     sf_command(sound_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     overAbove_ = unclippedUpTo(info.format);
-    held_.assign(size_t(std::max<int64_t>(heldFrames, maxBlockSize)) * size_t(channels_), 0.0f);
+    ring_.assign(size_t(std::max<int64_t>(heldFrames, maxBlockSize)) * size_t(channels_), 0.0f);
 }
 
 SoundFileWriter::~SoundFileWriter() { close(); }  // the unfinished file goes with output_
@@ -97,41 +97,57 @@ std::optional<int64_t> SoundFileWriter::mostFrames(const std::filesystem::path& 
     return counted / (int64_t(bytes) * std::clamp(channels, 1, 2));
 }
 
+bool SoundFileWriter::runBlock(int32_t sampleCount, EventList& events) {
+    room_ = ringFrames() - (head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire));
+    return BuiltinBlock::runBlock(sampleCount, events);
+}
+
 void SoundFileWriter::process(int32_t offset, int32_t count) {
-    const int64_t room = int64_t(held_.size()) / channels_ - heldFrames_;
-    const int64_t frames = std::min<int64_t>(std::max<int64_t>(room - offset, 0), count);
+    const int64_t frames = std::min<int64_t>(std::max<int64_t>(room_ - offset, 0), count);
+    const int64_t start = head_.load(std::memory_order_relaxed) + offset;
     for (int32_t channel = 0; channel < channels_; ++channel) {
         const float* samples = buffer(channel) + offset;
-        float* out = held_.data() + (heldFrames_ + offset) * channels_ + channel;
-        for (int64_t i = 0; i < frames; ++i) out[i * channels_] = samples[i];
+        for (int64_t i = 0; i < frames; ++i) at(start + i)[channel] = samples[i];
     }
 }
 
 void SoundFileWriter::onBlockEnd(int32_t sampleCount) {
-    const int64_t frames = std::min<int64_t>(sampleCount, int64_t(held_.size()) / channels_ - heldFrames_);
-    levels_.take(std::span<const float>(held_.data() + heldFrames_ * channels_, size_t(frames) * size_t(channels_)),
-                 overAbove_);
-    heldFrames_ += frames;
+    const int64_t head = head_.load(std::memory_order_relaxed);
+    const int64_t frames = std::min<int64_t>(sampleCount, room_);
+    // The block's frames, in one piece or two where the ring wraps round.
+    for (int64_t done = 0; done < frames;) {
+        const int64_t piece = std::min(frames - done, ringFrames() - (head + done) % ringFrames());
+        levels_.take(std::span<const float>(at(head + done), size_t(piece) * size_t(channels_)), overAbove_);
+        done += piece;
+    }
+    head_.store(head + frames, std::memory_order_release);
     taken_ += frames;
     dropped_ += sampleCount - frames;
 }
 
-void SoundFileWriter::writeHeld() {
+void SoundFileWriter::drain() {
     if (sound_ == nullptr) throw HostError("cannot write " + file_.string() + ": it is already finished");
-    const sf_count_t done = sf_writef_float(sound_, held_.data(), heldFrames_);
-    if (done != heldFrames_)
-        throw HostError("cannot write " + file_.string() + ": " + sf_strerror(sound_) + " after " +
-                        std::to_string(taken_ - heldFrames_ + std::max<sf_count_t>(done, 0)) +
-                        " frames (the incomplete file is removed)");
-    heldFrames_ = 0;
+    const int64_t head = head_.load(std::memory_order_acquire);
+    int64_t tail = tail_.load(std::memory_order_relaxed);
+    while (tail < head) {
+        const int64_t piece = std::min(head - tail, ringFrames() - tail % ringFrames());
+        const sf_count_t done = sf_writef_float(sound_, at(tail), piece);
+        if (done != piece)
+            throw HostError("cannot write " + file_.string() + ": " + sf_strerror(sound_) + " after " +
+                            std::to_string(tail + std::max<sf_count_t>(done, 0)) +
+                            " frames (the incomplete file is removed)");
+        tail += piece;
+        tail_.store(tail, std::memory_order_release);
+    }
 }
 
 void SoundFileWriter::makeRoom() {
-    if (int64_t(held_.size()) / channels_ - heldFrames_ < maxBlockSize()) writeHeld();
+    if (ringFrames() - (head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_relaxed)) < maxBlockSize())
+        drain();
 }
 
 void SoundFileWriter::finish() {
-    writeHeld();
+    drain();
     const int closed = sf_close(sound_);
     sound_ = nullptr;
     if (closed != 0) throw HostError("cannot write " + file_.string() + ": completing the file failed");

@@ -41,8 +41,7 @@ const char* const liveHelp =
     "                         by name, or none: the patch runs on the clock alone\n"
     "  --quit-after SECONDS   quit after this much real time\n"
     "  --loop                 start with the recording looping\n"
-    "  --record FILE          write what is played as a sound file (at most one pass\n"
-    "                         of the run, or --quit-after's length when longer)\n"
+    "  --record FILE          write what is played as a sound file\n"
     "  --replay FILE          write a patch file that replays the session: the GUI\n"
     "                         values as the audio side took them, scheduled at their\n"
     "                         samples, for `suitehost run`\n"
@@ -209,6 +208,7 @@ struct Session {
                 last += std::chrono::milliseconds(elapsed);
                 platform::advanceClock(elapsed);
             }
+            if (recording) recording->drain();  // what the audio thread recorded, to the disk
             if (run) {
                 run->deliverGuiValuesDue(run->patch().position());
                 crossing->serveGui(run->patch(), [&](const host::ThreadCrossing::Value& taken) {
@@ -292,11 +292,7 @@ int runLive(const CommandLine& line) {
         session.run->patch().setCrossing(session.crossing.get());
         session.audio = std::make_unique<LiveAudio>(*session.run, *session.crossing, options.audio);
         session.audio->looping = options.loop;
-        if (!options.record.empty()) {
-            const double seconds = options.quitAfter.value_or(0.0) + 1.0;
-            const int64_t frames = std::max(session.run->length(), int64_t(seconds * file.sampleRate));
-            session.recording = &session.run->record(options.record, frames);
-        }
+        if (!options.record.empty()) session.recording = &session.run->record(options.record);
         if (!options.replay.empty()) session.replay = std::make_unique<LiveReplay>(*session.run);
         for (const auto& gui : session.run->guiBlocks()) {
             session.guis.emplace_back(gui.name, gui.gui);
@@ -328,8 +324,7 @@ int runLive(const CommandLine& line) {
                     session.recording->channels(), static_cast<long long>(session.recording->frames()));
         if (session.recording->dropped() > 0)
             std::fprintf(stderr,
-                         "suitehost: warning: the recording holds the first %lld frames; the %lld after them are not in it\n",
-                         static_cast<long long>(session.recording->frames()),
+                         "suitehost: warning: the recording misses %lld frames: the disk did not keep up\n",
                          static_cast<long long>(session.recording->dropped()));
         printSoundLevels("sound " + options.record.string(), session.recording->levels());
     }

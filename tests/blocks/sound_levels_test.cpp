@@ -3,9 +3,11 @@
 // a file of integer samples clips it (not wraps it) at its largest value.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/audio_source.h"
@@ -51,8 +53,9 @@ TEST(SoundLevels, AWrittenSoundReportsTheOversItsFileKeepsOrClips) {
         SCOPED_TRACE(name);
         const bool integer = std::string(name) == "loud.flac";
         host::FilePlayer player(host::AudioSource::open("sine:1000:1.5", rate), rate, blockSize);
-        // Held three blocks at a time: the file is written as the run goes.
-        host::SoundFileWriter writer(dir / name, 2, rate, blockSize, 3 * blockSize);
+        // A ring of 100 frames, which the blocks wrap round: the file is
+        // written as the run goes.
+        host::SoundFileWriter writer(dir / name, 2, rate, blockSize, 100);
         host::Patch patch;
         patch.addDsp(player);
         patch.addDsp(writer);
@@ -82,6 +85,46 @@ TEST(SoundLevels, AWrittenSoundReportsTheOversItsFileKeepsOrClips) {
             EXPECT_NEAR(read.peakDbfs(), collected.peakDbfs(), 1e-6);
         }
         EXPECT_NEAR(collected.peakDbfs(), 20.0 * std::log10(1.5), 0.01);
+    }
+}
+
+// The file holds every frame in order, whether the ring is emptied between
+// blocks (an offline run) or from another thread while the blocks run (a live
+// session's recording).
+TEST(SoundFileWriter, TheFileHoldsEveryFrameInOrder) {
+    constexpr int32_t blockSize = 64, blocks = 200;
+    constexpr float rate = 48000.0f;
+    const std::filesystem::path dir = std::filesystem::path(SUITE_ARTIFACT_DIR) / "sound_levels" / "order";
+    std::vector<float> expected(size_t(blockSize) * blocks);
+    host::AudioSource::open("sine:997:0.5", rate).read(0, 0, expected);
+    for (const bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "drained from another thread" : "drained between blocks");
+        const std::filesystem::path file = dir / (threaded ? "threaded.wav" : "between.wav");
+        host::FilePlayer player(host::AudioSource::open("sine:997:0.5", rate), rate, blockSize);
+        // Between blocks a ring the blocks wrap round; across threads room
+        // for the whole run, so that a slow disk drops nothing.
+        host::SoundFileWriter writer(file, 1, rate, blockSize, threaded ? blockSize * blocks : 100);
+        host::Patch patch;
+        patch.addDsp(player);
+        patch.addDsp(writer);
+        patch.connect(player, host::FilePlayer::left, writer, host::SoundFileWriter::left);
+        if (threaded) {
+            std::atomic<bool> done{false};
+            std::thread audio([&] {
+                for (int b = 0; b < blocks; ++b) patch.runBlock(blockSize);
+                done = true;
+            });
+            while (!done) writer.drain();
+            audio.join();
+        } else {
+            for (int b = 0; b < blocks; ++b) patch.runBlock(blockSize), writer.makeRoom();
+        }
+        writer.finish();
+        EXPECT_EQ(writer.dropped(), 0);
+        const auto written = host::AudioSource::open(file.string(), rate);
+        std::vector<float> read(size_t(written.frames()));
+        written.read(0, 0, read);
+        EXPECT_TRUE(read == expected) << read.size() << " frames read";
     }
 }
 

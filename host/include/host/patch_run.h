@@ -93,10 +93,10 @@ public:
         int32_t pin;
     };
     std::vector<AudioPin> soundOut() const;
-    // Adds a writer fed by soundOut() that holds up to `frames` frames until
-    // it is finished (so that the audio thread never writes to a disk); call
-    // before the first block.
-    SoundFileWriter& record(const std::filesystem::path& file, int64_t frames);
+    // Adds a writer fed by soundOut(), with a ring of some seconds that the
+    // caller drains into the file from its own thread (SoundFileWriter::drain)
+    // while the blocks run; call before the first block.
+    SoundFileWriter& record(const std::filesystem::path& file);
     // Players start their files again at the end (the DSP side, between blocks).
     void setLooping(bool looping);
 

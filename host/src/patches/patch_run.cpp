@@ -465,13 +465,15 @@ std::vector<PatchRun::AudioPin> PatchRun::soundOut() const {
     return {};
 }
 
-SoundFileWriter& PatchRun::record(const std::filesystem::path& file, int64_t frames) {
+SoundFileWriter& PatchRun::record(const std::filesystem::path& file) {
     State& s = *state_;
     const auto pins = soundOut();
     if (pins.empty()) throw HostError("the patch captures no sound to record");
-    // Held whole until the session ends: the audio thread never waits for a disk.
+    // Ten seconds: the draining thread may stall that long (a window being
+    // dragged, a slow disk) before the audio thread has to drop frames.
+    const auto ringFrames = int64_t(10.0 * s.file.sampleRate);
     auto writer = std::make_unique<SoundFileWriter>(file, int32_t(pins.size()), float(s.file.sampleRate),
-                                                    s.file.blockSize, frames);
+                                                    s.file.blockSize, ringFrames);
     s.patch.addDsp(*writer);
     for (size_t channel = 0; channel < pins.size(); ++channel)
         s.patch.connect(*pins[channel].node, pins[channel].pin, *writer, int32_t(channel));
