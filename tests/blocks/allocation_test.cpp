@@ -1,5 +1,5 @@
-// The host's player and level follower allocate nothing once they run, and a
-// run's memory does not grow with its length.
+// The host's player, level follower and sound file writer allocate nothing
+// once they run, and a run's memory does not grow with its length.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -11,18 +11,23 @@
 #include "allocation_counter.h"
 #include "host/blocks/file_player.h"
 #include "host/blocks/level_follower.h"
+#include "host/blocks/sound_file_writer.h"
 #include "host/patch_file.h"
 #include "host/patch_run.h"
 #include "plugins.h"
 
 namespace {
 
-TEST(BlocksAllocation, PlayerAndFollowerAllocateNothingAfterActivation) {
+TEST(BlocksAllocation, PlayerFollowerAndWriterAllocateNothingAfterActivation) {
     constexpr int32_t blockSize = 256;
     host::FilePlayer player(host::AudioSource::open("sine:1000:0.5", 48000.0f), 48000.0f, blockSize);
     host::LevelFollower follower(48000.0f, blockSize);
+    // The writer's side of the audio thread: its ring, never the disk.
+    host::SoundFileWriter writer(std::filesystem::path(SUITE_ARTIFACT_DIR) / "blocks_allocation.wav", 1, 48000.0f,
+                                 blockSize, 4 * blockSize);
     player.activate();
     follower.activate();
+    writer.activate();
     float level = 0.0f;
     follower.setListener([&](const host::SentPinValue& sent) { std::memcpy(&level, sent.bytes.data(), 4); });
     host::EventList none;
@@ -32,9 +37,14 @@ TEST(BlocksAllocation, PlayerAndFollowerAllocateNothingAfterActivation) {
         std::copy_n(player.audioBuffer(host::FilePlayer::left).begin(), blockSize,
                     follower.audioBuffer(host::LevelFollower::in).begin());
         follower.runBlock(blockSize, none);
+        std::copy_n(player.audioBuffer(host::FilePlayer::left).begin(), blockSize,
+                    writer.audioBuffer(host::SoundFileWriter::left).begin());
+        writer.runBlock(blockSize, none);  // never drained here: the ring fills, then frames are dropped
     }
     EXPECT_EQ(counter.allocations(), 0);
     EXPECT_NEAR(level, 0.5f, 0.01f);  // the tone's peak
+    EXPECT_EQ(writer.frames(), 4 * blockSize);
+    EXPECT_EQ(writer.dropped(), 46 * blockSize);
 }
 
 // The heap in use: glibc's small blocks and those it maps on their own.
