@@ -175,9 +175,8 @@ TEST(BridgeState, KeptEditorValuesSurviveASavedSession) {
 TEST(DualMeter, PassesTheAudioAndSendsBothLevelsToTheMeter) {
     auto instance = lv2test::Instance::make(world(), meterUri, 44100.0, 512);
     ASSERT_TRUE(instance);
-    const auto& meter = *host::LibraryDescription::load(std::string(SUITE_LV2_DIR) + "/dual-meter.lv2/modules/needlepair.json")
-                             .findPlugin("MY_needlepair")
-                             ->gui;
+    const auto needlepair = host::LibraryDescription::load(std::string(SUITE_LV2_DIR) + "/dual-meter.lv2/modules/needlepair.json");
+    const auto& meter = *needlepair.findPlugin("MY_needlepair")->gui;
     float left = -1.0f, right = -1.0f;
     for (int i = 0; i < 40; ++i) {
         fillNoise(*instance, 512, unsigned(i));
