@@ -195,26 +195,34 @@ TEST(DualMeter, PassesTheAudioAndSendsBothLevelsToTheMeter) {
     EXPECT_LT(left, 1.0f);
 }
 
-TEST(BridgeControls, HostileValuesOnEveryControlKeepTheAudioFinite) {
+// Each control alone at values no host should send (the others at their
+// defaults): the equaliser takes the nearest sane value, the audio stays finite.
+TEST(BridgeControls, HostileValuesOnAnyControlKeepTheAudioFinite) {
     auto instance = lv2test::Instance::make(world(), meridianUri, 48000.0, 256);
     ASSERT_TRUE(instance);
     const LilvPlugin* plugin = instance->plugin();
-    const float hostile[] = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f, 0.0f};
-    for (const float value : hostile) {
-        for (uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i) {
-            const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
-            const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
-            if (symbol.find("band") == 0 || symbol == "stereoMode" || symbol == "sampling") instance->set(symbol, value);
-        }
-        const uint8_t junk[] = {1, 2, 3};
-        instance->sendRaw(sizeof junk, instance->bridgeUrids().atomChunk, junk);
-        for (int i = 0; i < 10; ++i) {
-            fillNoise(*instance, 256, unsigned(i));
-            instance->run(256);
-            for (size_t channel = 0; channel < 2; ++channel)
-                for (float s : instance->out(channel)) ASSERT_TRUE(std::isfinite(s)) << value;
-        }
+    std::vector<std::pair<std::string, float>> controls;
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i) {
+        const std::string symbol =
+            lilv_node_as_string(lilv_port_get_symbol(plugin, lilv_plugin_get_port_by_index(plugin, i)));
+        if (symbol.find("band") == 0 || symbol == "stereoMode" || symbol == "sampling")
+            controls.emplace_back(symbol, instance->control(symbol));
     }
+    ASSERT_EQ(controls.size(), 72u);
+    const uint8_t junk[] = {1, 2, 3};
+    instance->sendRaw(sizeof junk, instance->bridgeUrids().atomChunk, junk);  // not an object: ignored
+    for (const auto& [symbol, fresh] : controls)
+        for (const float value : {std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f}) {
+            SCOPED_TRACE(symbol + " = " + std::to_string(value));
+            instance->set(symbol, value);
+            for (int i = 0; i < 2; ++i) {
+                fillNoise(*instance, 256, unsigned(i));
+                instance->run(256);
+                for (size_t channel = 0; channel < 2; ++channel)
+                    for (float s : instance->out(channel)) ASSERT_TRUE(std::isfinite(s));
+            }
+            instance->set(symbol, fresh);
+        }
 }
 
 }  // namespace

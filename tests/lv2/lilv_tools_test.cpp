@@ -63,8 +63,9 @@ TEST(LilvTools, Lv2infoListsEveryPortWithItsRangeDefaultAndUnit) {
     fs::create_directories(work);
     const fs::path written = work / "meridian-eq-info.ttl";
     fs::remove(written);
-    const std::string info =
-        output(lv2Path + "lv2info -p '" + written.string() + "' https://quenby.example.org/suite/lv2/meridian-eq");
+    const std::string uri = " https://quenby.example.org/suite/lv2/meridian-eq";
+    const std::string info = output(lv2Path + "lv2info" + uri);
+    output(lv2Path + "lv2info -p '" + written.string() + "'" + uri);  // the description as Turtle, instead of the listing
     const auto table = meridianPorts();
     EXPECT_NE(info.find("Name:              Meridian EQ"), std::string::npos) << info;
     std::map<std::string, size_t> units;
@@ -112,7 +113,7 @@ TEST(LilvTools, Lv2applyPlaysWhatSuitehostRunPlays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path applied = work / (std::string("lv2apply-") + (c.name[0] == 't' ? "1x" : "4x") + ".wav");
-        std::string command = lv2Path + "lv2apply -i '" + recording.string() + "' -o '" + applied.string() + "'";
+        std::string command = SUITE_LV2_PRELOAD + lv2Path + "lv2apply -i '" + recording.string() + "' -o '" + applied.string() + "'";
         std::string set;
         for (const auto& [symbol, value] : c.settings) {
             command += std::string(" -c ") + symbol + " " + value;
