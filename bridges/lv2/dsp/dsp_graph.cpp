@@ -254,7 +254,8 @@ struct DspGraph::Built {
             const Block& block = blocks[entry.name];
             if (!block.gui) continue;
             for (const host::PinDescription& pin : block.gui->pins) {
-                if (!isValue(pin.type) || !receives(pin.direction)) continue;
+                // Only what the module writes itself is a setting (an input pin is the host's to give: the rate).
+                if (!isValue(pin.type) || pin.direction != host::PinDirection::InOut) continue;
                 if (ports.controlForGuiPin(entry.name, pin.name) != nullptr) continue;
                 const bool fed = std::any_of(links.begin(), links.end(), [&](const Link& l) {
                     return !l.from.gui && l.to.gui && l.to.block == &block && l.to.pin == &pin;
