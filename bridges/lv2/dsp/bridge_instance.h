@@ -71,6 +71,7 @@ private:
 
     std::vector<void*> buffers_;  // by port index, as connected
     std::vector<size_t> audioIn_, audioOut_, controls_;  // port indices of each kind
+    std::vector<const float*> controlValues_;  // each control's port, as connected
     std::vector<float> lastControl_;     // the value each control last delivered
     std::vector<uint8_t> controlDue_;    // 1: delivered at the next run whatever its value
 

@@ -27,6 +27,7 @@ BridgeInstance::BridgeInstance(const std::filesystem::path& bundle, double sampl
         if (port.kind == PortKind::AudioOut) audioOut_.push_back(port.index);
         if (port.kind == PortKind::Control) controls_.push_back(port.index);
     }
+    controlValues_.assign(controls_.size(), nullptr);
     lastControl_.assign(controls_.size(), 0.0f);
     controlDue_.assign(controls_.size(), 1);
     lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(&map_));
@@ -36,7 +37,10 @@ BridgeInstance::BridgeInstance(const std::filesystem::path& bundle, double sampl
 }
 
 void BridgeInstance::connect(uint32_t port, void* data) {
-    if (port < buffers_.size()) buffers_[port] = data;
+    if (port >= buffers_.size()) return;
+    buffers_[port] = data;
+    for (size_t k = 0; k < controls_.size(); ++k)
+        if (controls_[k] == port) controlValues_[k] = static_cast<const float*>(data);
 }
 
 void BridgeInstance::activate() {
@@ -98,8 +102,8 @@ void BridgeInstance::run(uint32_t sampleCount) {
     }
     readMessages();
     sendKept();
-    for (size_t k = 0; k < controls_.size(); ++k) {
-        const auto* value = static_cast<const float*>(buffers_[controls_[k]]);
+    for (size_t k = 0; k < controlValues_.size(); ++k) {
+        const float* value = controlValues_[k];
         if (value == nullptr) continue;
         const float now = *value;
         if (controlDue_[k] == 0 && std::memcmp(&now, &lastControl_[k], sizeof now) == 0) continue;
