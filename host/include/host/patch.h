@@ -53,8 +53,9 @@ public:
     void connect(GuiInstance& from, int32_t pin, GuiInstance& to, int32_t toPin);
     void connect(GuiInstance& from, int32_t pin, DspNode& to, int32_t inPin);
 
-    // Queues a value or the start event for a DSP input at an absolute sample.
-    void schedule(DspNode& dsp, int64_t sample, int32_t pinIndex, const Bytes& bytes);
+    // Queues a value or the start event for a DSP input at an absolute sample
+    // (a value of up to 8 bytes is queued without allocating).
+    void schedule(DspNode& dsp, int64_t sample, int32_t pinIndex, std::span<const uint8_t> bytes);
     void scheduleStart(DspNode& dsp, int64_t sample);
 
     // Delivers a value to a GUI pin from outside (a user moving a control),

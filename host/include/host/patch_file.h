@@ -85,6 +85,28 @@ struct CaptureEntry {
     int line = 0;
 };
 
+// The patch as a plug-in of another host ("plugin"): which pins face outside.
+//   "plugin": { "uri": "https://quenby.example.org/suite/lv2/meridian-eq", "name": "Meridian EQ",
+//               "audioInputs":  [ { "symbol": "in_left", "pin": "player.Left" } ],
+//               "audioOutputs": [ { "symbol": "out_left", "pin": "eq.Left Out", "name": "Left Out" } ],
+//               "controls":     [ { "symbol": "band1_gain", "pin": "eq.band1Gain" } ] }
+// An audio input names an output of a player: the outside host's audio
+// replaces that player. An audio output names the audio output pin whose
+// audio goes out; a control names a DSP value input. "name" (what the host
+// shows) defaults to the pin's name. Symbols are C identifiers, each used once.
+struct PluginPort {
+    std::string symbol;
+    PinRef pin;
+    std::string name;  // empty: the pin's name
+    int line = 0;
+};
+
+struct PluginSection {
+    std::string uri, name;
+    std::vector<PluginPort> audioInputs, audioOutputs, controls;
+    int line = 0;
+};
+
 struct PatchFile {
     std::filesystem::path path;  // where it was read from (relative paths in it start at its folder)
     double sampleRate = 48000.0;
@@ -94,6 +116,7 @@ struct PatchFile {
     std::vector<ConnectionEntry> connections;
     std::vector<ScheduledEntry> schedule;
     std::vector<CaptureEntry> captures;
+    std::optional<PluginSection> plugin;  // what faces outside when the patch is a plug-in
 
     // Throws PatchError naming the file and line of what is wrong.
     static PatchFile load(const std::filesystem::path& file);

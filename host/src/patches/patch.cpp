@@ -68,7 +68,7 @@ size_t Patch::slotIndex(DspNode& dsp) const {
     throw HostError("the module is not in the patch (addDsp it first)");
 }
 
-void Patch::schedule(DspNode& dsp, int64_t sample, int32_t pinIndex, const Bytes& bytes) {
+void Patch::schedule(DspNode& dsp, int64_t sample, int32_t pinIndex, std::span<const uint8_t> bytes) {
     addPending(slotOf(dsp), Pending{sample, EventKind::Value, pinIndex, PendingBytes(bytes)});
 }
 

@@ -1,6 +1,7 @@
 #include "host/patch_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -141,10 +142,12 @@ public:
                 for (const auto& [i, item] : items(at, value)) scheduled(at + "/" + i, item);
             } else if (key == "captures") {
                 for (const auto& [i, item] : items(at, value)) capture(at + "/" + i, item);
+            } else if (key == "plugin") {
+                plugin(at, value);
             } else if (key != "comment") {
                 fail(at, "unknown key \"" + key +
                              "\" (sampleRate, blockSize, duration, blocks, connections, "
-                             "schedule, captures, comment)");
+                             "schedule, captures, plugin, comment)");
             }
         }
         if (patch_.blocks.empty()) fail("", "the patch has no blocks");
@@ -203,6 +206,46 @@ private:
             if (item->contains("at")) fail(at + "/at", "a sound capture runs the whole patch; it takes no \"at\"");
         }
         patch_.captures.push_back(entry);
+    }
+    void plugin(const std::string& at, const json& value) {
+        object(at, value, {"uri", "name", "audioInputs", "audioOutputs", "controls"});
+        PluginSection section;
+        section.line = line(at);
+        section.uri = string(at + "/uri", member(at, value, "uri"));
+        const auto colon = section.uri.find(':');
+        if (colon == std::string::npos || colon == 0 || section.uri.find_first_of(" <>\"{}|\\^`") != std::string::npos)
+            fail(at + "/uri", "\"" + section.uri + "\" is not an absolute URI (scheme:rest, no spaces)");
+        section.name = string(at + "/name", member(at, value, "name"));
+        std::map<std::string, int> symbols{{"control", 0}, {"notify", 0}};  // the bridge's own ports
+        const auto ports = [&](const char* key, std::vector<PluginPort>& into) {
+            if (!value.contains(key)) return;
+            const std::string list = at + "/" + key;
+            for (const auto& [i, item] : items(list, value[key])) {
+                const std::string here = list + "/" + i;
+                object(here, *item, {"symbol", "pin", "name"});
+                PluginPort port;
+                port.line = line(here);
+                port.symbol = string(here + "/symbol", member(here, *item, "symbol"));
+                const bool identifier = !port.symbol.empty() && !std::isdigit(static_cast<unsigned char>(port.symbol[0])) &&
+                                        std::all_of(port.symbol.begin(), port.symbol.end(), [](char c) {
+                                            return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                                   (c >= '0' && c <= '9');
+                                        });
+                if (!identifier) fail(here + "/symbol", "a symbol is letters, digits and _, not starting with a digit: \"" + port.symbol + "\"");
+                if (!symbols.emplace(port.symbol, port.line).second)
+                    fail(here + "/symbol", "the symbol \"" + port.symbol + "\" is taken" +
+                                               (symbols[port.symbol] > 0 ? " (line " + std::to_string(symbols[port.symbol]) + ")" : " by the bridge"));
+                port.pin = pinRef(here + "/pin", string(here + "/pin", member(here, *item, "pin")));
+                if (item->contains("name")) port.name = string(here + "/name", (*item)["name"]);
+                into.push_back(port);
+            }
+        };
+        ports("audioInputs", section.audioInputs);
+        ports("audioOutputs", section.audioOutputs);
+        ports("controls", section.controls);
+        if (section.audioInputs.empty() && section.audioOutputs.empty() && section.controls.empty())
+            fail(at, "a plug-in has at least one audio input, audio output or control");
+        patch_.plugin = section;
     }
     void blocks(const std::string& at, const json& value) {
         if (!value.is_object()) fail(at, "\"blocks\" maps block names to blocks");
