@@ -24,6 +24,16 @@ Resolved resolve(const BlockPins& pins, std::string_view name) {
     return {};
 }
 
+// Whether the bytes are a value of the pin's type, as the host carries it.
+bool fits(const host::PinDescription& pin, std::span<const uint8_t> bytes) {
+    switch (pin.type) {
+        case host::PinType::Blob: return true;
+        case host::PinType::Audio: return false;
+        case host::PinType::Bool: return bytes.size() == host::bytesOf(false).size();
+        default: return bytes.size() == 4;
+    }
+}
+
 constexpr int mostDeliveries = 10000;  // GUI values following one another: a feedback loop beyond this
 
 }  // namespace
@@ -108,7 +118,7 @@ void GuiSide::applySets(const host::PatchFile& patch) {
 
 bool GuiSide::share(Block& block, int32_t pinIndex, std::span<const uint8_t> bytes) {
     const host::PinDescription* pin = block.gui->pins().findPin(pinIndex);
-    if (pin == nullptr || !receives(pin->direction)) return false;
+    if (pin == nullptr || !receives(pin->direction) || !fits(*pin, bytes)) return false;
     block.gui->deliver(pinIndex, host::Bytes(bytes.begin(), bytes.end()));
     if (const auto routes = routes_.find({&block, pinIndex}); routes != routes_.end())
         for (const Target& target : routes->second)

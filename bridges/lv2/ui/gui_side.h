@@ -61,7 +61,8 @@ public:
     // A value from outside (the DSP side, the host's controls) for a GUI pin:
     // delivered (value, then notice) and carried along the pin's GUI
     // connections; what the GUI halves write meanwhile goes outward.
-    // Returns false for a pin the block does not describe as an input.
+    // Returns false (and does nothing) for a pin the block does not describe
+    // as an input, or bytes that are no value of its type.
     bool share(Block& block, int32_t pinIndex, std::span<const uint8_t> bytes);
     // Carries what the GUI halves wrote since (after a mouse step, a timer)
     // to the GUI pins connected to them. Throws host::HostError when values

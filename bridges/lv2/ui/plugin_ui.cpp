@@ -41,6 +41,9 @@ std::optional<float> controlValue(const host::PinDescription& pin, std::span<con
     }
 }
 
+// The name of a GUI pin that takes the rate the audio runs at.
+constexpr std::string_view sampleRatePin = "sampleRate";
+
 }  // namespace
 
 PluginUi::PluginUi(const std::filesystem::path& bundle, const UiHost& host)
@@ -52,6 +55,7 @@ PluginUi::PluginUi(const std::filesystem::path& bundle, const UiHost& host)
       controls_(ports_.ports().size()) {
     lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(host.map));
     gui_ = std::make_unique<GuiSide>(patch_, bundle / layout::modules);
+    if (host_.sampleRate) tellSampleRate(*host_.sampleRate);
     viewBlock_ = gui_->viewBlock();
     if (viewBlock_ == nullptr) throw host::HostError("the patch has no view to show");
     window_ = std::make_unique<FrameWindow>(host_.parent, *viewBlock_->view);
@@ -73,6 +77,13 @@ PluginUi::~PluginUi() {
     view_.reset();  // closes the view while its GUI half still exists
     window_.reset();
     gui_.reset();
+}
+
+void PluginUi::tellSampleRate(double rate) {
+    for (GuiSide::Block& block : gui_->blocks())
+        if (const host::PinDescription* pin = block.gui->pins().findPin(sampleRatePin);
+            pin != nullptr && pin->type == host::PinType::Float && pin->unit == "Hz")
+            gui_->share(block, pin->index, host::bytesOf(float(rate)));
 }
 
 void PluginUi::outward(const GuiSide::Block& block, const host::PinDescription& pin, std::span<const uint8_t> bytes) {
@@ -159,9 +170,7 @@ void PluginUi::handle(const WindowInput& input) {
     switch (input.kind) {
         case WindowInput::Kind::Mouse: view_->mouse(input.action, input.x, input.y, input.modifiers); break;
         case WindowInput::Kind::Key: platform::setKeyDown(input.virtualKey, input.down); break;
-        case WindowInput::Kind::Resized:
-            view_->place(mp::MpRect{0, input.size.height, 0, input.size.width});
-            break;
+        case WindowInput::Kind::Resized: fitView(input.size); break;
         case WindowInput::Kind::Closed: closing_ = true; break;
     }
     gui_->pump();
@@ -170,8 +179,17 @@ void PluginUi::handle(const WindowInput& input) {
 int PluginUi::resize(int width, int height) {
     if (width <= 0 || height <= 0) return 1;
     window_->resize(host::ViewSize{width, height});
-    view_->place(mp::MpRect{0, height, 0, width});
+    fitView(host::ViewSize{width, height});
     return 0;
+}
+
+void PluginUi::fitView(host::ViewSize size) {
+    // Opened anew at the size, as a host opens a view: the module lays
+    // itself out for the size it is opened at.
+    view_->place(mp::MpRect{0, size.height, 0, size.width});
+    view_->reopen();
+    view_->paint();
+    shownSwap_ = 0;
 }
 
 void PluginUi::showNewFrame() {

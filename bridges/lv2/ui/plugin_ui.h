@@ -9,6 +9,9 @@
 //   - A control port's value (port_event) goes to the GUI pins wired to the
 //     control's DSP pin; PinValue messages on the "notify" port go to the
 //     GUI pin they name.
+//   - A GUI pin named "sampleRate" (a float in Hz) takes the host's sample
+//     rate where the host tells it (the options feature), in place of the
+//     patch's: the editor then draws the curves the DSP side runs.
 //   - On opening it asks the DSP side for the values it keeps (patch:Get);
 //     until they arrive, and without any DSP running, it draws the patch's
 //     own values.
@@ -71,12 +74,14 @@ public:
     int resize(int width, int height);
 
 private:
+    void tellSampleRate(double rate);
     void outward(const GuiSide::Block& block, const host::PinDescription& pin, std::span<const uint8_t> bytes);
     void controlChanged(const Port& port, float value);
     void message(const LV2_Atom& atom);
     void sendAtom();  // the forge's object to the "control" port
     void handle(const WindowInput& input);
     void showNewFrame();
+    void fitView(host::ViewSize size);
 
     std::filesystem::path bundle_;
     UiHost host_;

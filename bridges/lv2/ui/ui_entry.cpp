@@ -21,7 +21,7 @@
 
 #include "host/patch_file.h"
 #include "lv2bridge/bundle_layout.h"
-#include "lv2bridge/ports.h"
+#include "host/error.h"
 #include "plugin_ui.h"
 
 namespace lv2bridge {
@@ -47,7 +47,8 @@ std::string uiUri() {
     try {
         const std::filesystem::path bundle = ownBundle();
         const host::PatchFile patch = host::PatchFile::load(bundle / layout::patch);
-        return PortTable::build(patch, bundle / layout::modules).uri() + layout::uiSuffix;
+        if (!patch.plugin) throw host::HostError((bundle / layout::patch).string() + " has no \"plugin\" section");
+        return patch.plugin->uri + layout::uiSuffix;
     } catch (const std::exception& e) {
         report(nullptr, std::string("no UI to offer: ") + e.what());
         return {};
