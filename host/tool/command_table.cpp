@@ -5,7 +5,8 @@ namespace suitehost {
 
 std::span<const Command* const> commandTable() {
     static const Command* const commands[] = {&infoCommand, &dspCommand,      &renderCommand, &guiCommand,
-                                              &runCommand,  &validateCommand, &liveCommand};
+                                              &runCommand,  &validateCommand, &liveCommand,
+                                              &lv2Command};
     return commands;
 }
 

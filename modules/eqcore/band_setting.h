@@ -15,7 +15,7 @@ enum class Sampling : int32_t { Single = 0, Quadruple = 1 };  // pin value 1 = 4
 // Which channels of the pair a band filters (first = left or mid).
 enum class Routing : int32_t { First = 1, Second = 2, Both = 3 };
 
-// The pins' defaults, as the description file lists them.
+// What a band's pins hold before a host delivers any value.
 inline constexpr float defaultFrequency = 1000.0f;  // Hz
 inline constexpr float defaultBandwidth = 1.0f;     // octaves
 inline constexpr float defaultGain = 0.0f;          // dB
@@ -36,10 +36,23 @@ struct BandPins {
     int32_t type = band_design::Peak, routing = int32_t(Routing::Both), order = 1, active = 0;
 };
 
-// The setting the pins mean at `designRate` (the rate the band runs at): the
-// frequency below half that rate (at most 0.49 of it), the bandwidth within the type's
-// limits; active only for 1, as the editor writes it.
-BandSetting sanitised(const BandPins& pins, double designRate);
+// The pins' defaults band by band, as the description file lists them: the
+// EQ editor's default layout (band 1 a 40 Hz high pass of order 2, bands 2
+// to 9 flat peaks, band 10 a flat high shelf at 12 kHz, all switched on), so
+// that a host showing eqcore alone and the editor start from the same bands.
+inline constexpr BandPins defaultBands[10] = {
+    {40.0f, 2.0f, 0.0f, band_design::HighPass, 3, 2, 1},   {63.0f, 1.0f, 0.0f, band_design::Peak, 3, 1, 1},
+    {125.0f, 1.0f, 0.0f, band_design::Peak, 3, 1, 1},      {250.0f, 1.0f, 0.0f, band_design::Peak, 3, 1, 1},
+    {500.0f, 1.0f, 0.0f, band_design::Peak, 3, 1, 1},      {1000.0f, 1.0f, 0.0f, band_design::Peak, 3, 1, 1},
+    {2000.0f, 1.0f, 0.0f, band_design::Peak, 3, 1, 1},     {4000.0f, 1.0f, 0.0f, band_design::Peak, 3, 1, 1},
+    {8000.0f, 1.0f, 0.0f, band_design::Peak, 3, 1, 1},     {12000.0f, 1.5f, 0.0f, band_design::HighShelf, 3, 1, 1},
+};
+
+// The setting the pins mean at `designRate` (the rate the band runs at): a
+// NaN frequency, bandwidth or gain takes the band's default (`defaults`), the
+// frequency lies below half that rate (at most 0.49 of it), the bandwidth
+// within the type's limits; active only for 1, as the editor writes it.
+BandSetting sanitised(const BandPins& pins, double designRate, const BandPins& defaults = BandPins{});
 
 StereoMode sanitisedStereoMode(int32_t value);
 Sampling sanitisedSampling(int32_t value);

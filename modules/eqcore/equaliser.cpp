@@ -26,7 +26,7 @@ void Equaliser::applySwitch() {
 
 void Equaliser::resettle(int32_t k) {
     if (!usable_) return;
-    chain_.setBand(k, sanitised(pins_[size_t(k)], double(sampleRate_) * factor()), true);
+    chain_.setBand(k, sanitised(pins_[size_t(k)], double(sampleRate_) * factor(), defaultBands[size_t(k)]), true);
 }
 
 void Equaliser::setStereoMode(int32_t value) {
@@ -42,7 +42,7 @@ void Equaliser::setSampling(int32_t value) {
 void Equaliser::setBand(int32_t k, const BandPins& pins) {
     if (k < 0 || k >= bandCount) return;
     pins_[size_t(k)] = pins;
-    if (usable_) chain_.setBand(k, sanitised(pins, double(sampleRate_) * factor()), !rendered_);
+    if (usable_) chain_.setBand(k, sanitised(pins, double(sampleRate_) * factor(), defaultBands[size_t(k)]), !rendered_);
 }
 
 void Equaliser::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int32_t count) {

@@ -132,13 +132,13 @@ TEST(EqcoreEdits, HostileValuesActAsTheNearestSaneOnes) {
         int32_t hostileInt, saneInt;
     };
     const Case cases[] = {
-        {"frequency NaN: the default", eqpins::frequency, nan, 1000.0f, 0, 0},
+        {"frequency NaN: band 1's default", eqpins::frequency, nan, 40.0f, 0, 0},
         {"frequency infinite", eqpins::frequency, inf, 20000.0f, 0, 0},
         {"frequency minus infinite", eqpins::frequency, -inf, 20.0f, 0, 0},
         {"frequency 0", eqpins::frequency, 0.0f, 20.0f, 0, 0},
         {"bandwidth huge", eqpins::bandwidth, 1e30f, 3.0f, 0, 0},
         {"bandwidth negative", eqpins::bandwidth, -2.0f, 0.1f, 0, 0},
-        {"bandwidth NaN: the default", eqpins::bandwidth, nan, 1.0f, 0, 0},
+        {"bandwidth NaN: band 1's default", eqpins::bandwidth, nan, 2.0f, 0, 0},
         {"gain infinite", eqpins::gain, inf, 30.0f, 0, 0},
         {"gain -1e9", eqpins::gain, -1e9f, -30.0f, 0, 0},
         {"type 99", eqpins::type, 0, 0, 99, 6},

@@ -1,0 +1,103 @@
+// The LV2 entry points of the bridge's DSP side (suite_lv2.so). The binary
+// is the same in every bundle, and a descriptor's URI must be the plug-in's:
+// lv2_lib_descriptor is told the bundle and reads its patch's URI; the older
+// lv2_descriptor finds the bundle as the folder this library was loaded from.
+#include <dlfcn.h>
+#include <lv2/core/lv2.h>
+#include <lv2/core/lv2_util.h>
+#include <lv2/log/logger.h>
+#include <lv2/state/state.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bridge_instance.h"
+#include "lv2bridge/bundle_layout.h"
+
+namespace lv2bridge {
+
+namespace {
+
+LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char* bundlePath, const LV2_Feature* const* features) {
+    const LV2_URID_Map* map = nullptr;
+    LV2_Log_Log* log = nullptr;
+    lv2_features_query(features, LV2_LOG__log, &log, false, LV2_URID__map, &map, false, nullptr);
+    LV2_Log_Logger logger;
+    lv2_log_logger_init(&logger, nullptr, log);
+    if (!(rate >= 1.0 && rate <= 1e6)) {
+        lv2_log_error(&logger, "suite bridge: a sample rate of %g Hz is outside 1..1000000 Hz\n", rate);
+        return nullptr;
+    }
+    try {
+        return new BridgeInstance(bundlePath, rate, map);
+    } catch (const std::exception& e) {
+        lv2_log_error(&logger, "suite bridge: %s\n", e.what());
+        return nullptr;
+    }
+}
+
+void connectPort(LV2_Handle instance, uint32_t port, void* data) { static_cast<BridgeInstance*>(instance)->connect(port, data); }
+void activate(LV2_Handle instance) { static_cast<BridgeInstance*>(instance)->activate(); }
+void run(LV2_Handle instance, uint32_t sampleCount) { static_cast<BridgeInstance*>(instance)->run(sampleCount); }
+void deactivate(LV2_Handle) {}
+void cleanup(LV2_Handle instance) { delete static_cast<BridgeInstance*>(instance); }
+
+LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t,
+                      const LV2_Feature* const*) {
+    return static_cast<BridgeInstance*>(instance)->save(store, handle);
+}
+LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t,
+                         const LV2_Feature* const*) {
+    return static_cast<BridgeInstance*>(instance)->restore(retrieve, handle);
+}
+
+const void* extensionData(const char* uri) {
+    static const LV2_State_Interface state{save, restore};
+    return std::strcmp(uri, LV2_STATE__interface) == 0 ? &state : nullptr;
+}
+
+// The descriptor of the plug-in of one bundle (its URI kept alongside).
+struct BundleDescriptor {
+    std::string uri;
+    LV2_Descriptor descriptor{};
+    LV2_Lib_Descriptor library{};
+
+    explicit BundleDescriptor(const std::filesystem::path& bundle) {
+        const host::PatchFile patch = host::PatchFile::load(bundle / layout::patch);
+        if (!patch.plugin) throw host::PatchError(patch.where(1) + "no \"plugin\" section");
+        uri = patch.plugin->uri;
+        descriptor = {uri.c_str(), instantiate, connectPort, activate, run, deactivate, cleanup, extensionData};
+        library = {this, sizeof(LV2_Lib_Descriptor), [](LV2_Lib_Handle self) { delete static_cast<BundleDescriptor*>(self); },
+                   [](LV2_Lib_Handle self, uint32_t index) -> const LV2_Descriptor* {
+                       return index == 0 ? &static_cast<BundleDescriptor*>(self)->descriptor : nullptr;
+                   }};
+    }
+};
+
+std::unique_ptr<BundleDescriptor> describe(const std::filesystem::path& bundle) {
+    try {
+        return std::make_unique<BundleDescriptor>(bundle);
+    } catch (const std::exception&) {
+        return nullptr;  // a bundle without a readable patch has no plug-in
+    }
+}
+
+}  // namespace
+
+}  // namespace lv2bridge
+
+extern "C" LV2_SYMBOL_EXPORT const LV2_Lib_Descriptor* lv2_lib_descriptor(const char* bundlePath, const LV2_Feature* const*) {
+    auto described = lv2bridge::describe(bundlePath);
+    return described ? &described.release()->library : nullptr;
+}
+
+extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
+    static const auto described = [] {
+        Dl_info self{};
+        const bool found = dladdr(reinterpret_cast<const void*>(&lv2_descriptor), &self) != 0 && self.dli_fname != nullptr;
+        return found ? lv2bridge::describe(std::filesystem::absolute(self.dli_fname).parent_path()) : nullptr;
+    }();
+    return index == 0 && described ? &described->descriptor : nullptr;
+}

@@ -1,0 +1,85 @@
+// One instance of the bridge's DSP side: the bundled patch's DSP graph, the
+// host's port buffers, the kept GUI pin values and the URIDs it maps once.
+//
+// Threads, as LV2 names them: the constructor, activate() and restore() run
+// on the instantiation thread; run() on the audio thread (no allocation, no
+// lock, no exception); save() on any thread, also while run() runs.
+#pragma once
+
+#include <lv2/atom/forge.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dsp_graph.h"
+#include "host/patch_file.h"
+#include "kept_pins.h"
+#include "lv2bridge/ports.h"
+#include "lv2bridge/uris.h"
+
+namespace lv2bridge {
+
+class BridgeInstance {
+public:
+    // Throws host::HostError (a PatchError for a patch that cannot be a plug-in).
+    // A host without urid:map (lv2apply) connects no atom ports and saves no
+    // state: the instance then maps its URIs for itself.
+    BridgeInstance(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map);
+
+    void connect(uint32_t port, void* data);
+    void activate();
+    void run(uint32_t sampleCount);
+
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+    // The largest block run in one piece; longer runs are split.
+    static constexpr int32_t maxBlock = 1024;
+
+private:
+    // The URI map of a host that gives none: the instance's own numbers.
+    struct OwnMap {
+        std::vector<std::string> uris;
+        LV2_URID_Map map{this, [](LV2_URID_Map_Handle self, const char* uri) -> LV2_URID {
+                             auto& uris = static_cast<OwnMap*>(self)->uris;
+                             for (size_t i = 0; i < uris.size(); ++i)
+                                 if (uris[i] == uri) return LV2_URID(i + 1);
+                             uris.emplace_back(uri);
+                             return LV2_URID(uris.size());
+                         }};
+    };
+
+    void readMessages();
+    void sendKept();
+    void sendToGui(std::string_view block, int32_t pin, int32_t time, std::span<const uint8_t> bytes);
+
+    std::unique_ptr<OwnMap> ownMap_;
+    const LV2_URID_Map& map_;
+    host::PatchFile patch_;
+    PortTable ports_;
+    Urids urids_;
+    std::unique_ptr<DspGraph> graph_;
+    KeptPins kept_;
+    std::vector<LV2_URID> stateKeys_;  // by kept slot
+
+    std::vector<void*> buffers_;  // by port index, as connected
+    std::vector<size_t> audioIn_, audioOut_, controls_;  // port indices of each kind
+    std::vector<float> lastControl_;  // NaN: deliver at the next run
+
+    LV2_Atom_Forge forge_{};
+    bool notifying_ = false;    // the notify port has room this run
+    int64_t lastFrame_ = 0;     // events in a sequence never go back in time
+    int32_t blockOffset_ = 0;   // the current block's first frame in this run
+    // The next kept slot to send to the UI (size(): none to send); a restore
+    // asks from another thread's call, so it is an atomic.
+    std::atomic<size_t> sendFrom_;
+};
+
+}  // namespace lv2bridge

@@ -1,0 +1,133 @@
+// The bridge's DSP side at work: messages in, kept values and DSP sends out,
+// controls onto their pins, audio through the graph in blocks.
+#include <lv2/core/lv2.h>
+#include <cstring>
+
+#include "bridge_instance.h"
+#include "lv2bridge/bundle_layout.h"
+#include "lv2bridge/messages.h"
+
+namespace lv2bridge {
+
+namespace {
+constexpr char noValue[] = "";
+}
+
+BridgeInstance::BridgeInstance(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map)
+    : ownMap_(map == nullptr ? std::make_unique<OwnMap>() : nullptr),
+      map_(map != nullptr ? *map : ownMap_->map),
+      patch_(host::PatchFile::load(bundle / layout::patch)),
+      ports_(PortTable::build(patch_, bundle / layout::modules)),
+      urids_(map_),
+      graph_(std::make_unique<DspGraph>(patch_, ports_, bundle / layout::modules, float(sampleRate), maxBlock)),
+      kept_(graph_->keptPins()),
+      sendFrom_(kept_.size()) {
+    for (size_t slot = 0; slot < kept_.size(); ++slot)
+        stateKeys_.push_back(map_.map(map_.handle, stateKey(kept_.info(slot).block, kept_.info(slot).pin.name).c_str()));
+    buffers_.assign(ports_.ports().size(), nullptr);
+    for (const Port& port : ports_.ports()) {
+        if (port.kind == PortKind::AudioIn) audioIn_.push_back(port.index);
+        if (port.kind == PortKind::AudioOut) audioOut_.push_back(port.index);
+        if (port.kind == PortKind::Control) controls_.push_back(port.index);
+    }
+    lastControl_.assign(controls_.size(), std::nanf(noValue));
+    lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(&map_));
+    graph_->setGuiListener([this](std::string_view block, int32_t pin, int32_t time, std::span<const uint8_t> bytes) {
+        sendToGui(block, pin, time, bytes);
+    });
+}
+
+void BridgeInstance::connect(uint32_t port, void* data) {
+    if (port < buffers_.size()) buffers_[port] = data;
+}
+
+void BridgeInstance::activate() {
+    // Every control is delivered again at the next run.
+    for (float& last : lastControl_) last = std::nanf(noValue);
+}
+
+void BridgeInstance::sendToGui(std::string_view block, int32_t pin, int32_t time, std::span<const uint8_t> bytes) {
+    if (!notifying_) return;
+    const uint32_t room = forge_.size - uint32_t(forge_.offset);
+    if (pinValueEventSize(block, bytes.size()) > room) return;  // the UI misses this one: the next comes soon
+    lastFrame_ = std::max<int64_t>(lastFrame_, int64_t(blockOffset_) + time);
+    if (lv2_atom_forge_frame_time(&forge_, lastFrame_) != 0) forgePinValue(forge_, urids_, block, pin, bytes);
+}
+
+void BridgeInstance::sendKept() {
+    for (size_t slot = sendFrom_.load(std::memory_order_acquire); slot < kept_.size(); ++slot) {
+        uint8_t bytes[8];
+        const size_t size = kept_.get(slot, bytes);
+        if (size == 0) continue;
+        const auto& info = kept_.info(slot);
+        if (!notifying_ || pinValueEventSize(info.block, size) > forge_.size - uint32_t(forge_.offset)) {
+            sendFrom_.store(slot, std::memory_order_release);  // the rest at the next run
+            return;
+        }
+        sendToGui(info.block, info.pin.index, 0, std::span(bytes, size));
+    }
+    sendFrom_.store(kept_.size(), std::memory_order_release);
+}
+
+void BridgeInstance::readMessages() {
+    const auto* sequence = static_cast<const LV2_Atom_Sequence*>(buffers_[ports_.controlAtomsIndex()]);
+    if (sequence == nullptr || sequence->atom.type != urids_.atomSequence) return;
+    LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+        if (event->body.type != urids_.atomObject && event->body.type != urids_.atomBlank) continue;
+        const auto& object = reinterpret_cast<const LV2_Atom_Object&>(event->body);
+        if (isGet(urids_, object)) {
+            sendFrom_.store(0, std::memory_order_release);
+        } else if (const auto message = readPinValue(urids_, object)) {
+            if (const auto slot = kept_.find(message->block, message->pin)) kept_.set(*slot, message->value);
+            graph_->forwardGuiValue(message->block, message->pin, message->value);
+        }
+    }
+}
+
+void BridgeInstance::run(uint32_t sampleCount) {
+    auto* notify = static_cast<LV2_Atom_Sequence*>(buffers_[ports_.notifyIndex()]);
+    notifying_ = false;
+    lastFrame_ = 0;
+    blockOffset_ = 0;
+    if (notify != nullptr) {
+        const uint32_t capacity = notify->atom.size;
+        lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(notify), capacity);
+        LV2_Atom_Forge_Frame frame;
+        notifying_ = capacity >= sizeof(LV2_Atom_Sequence) && lv2_atom_forge_sequence_head(&forge_, &frame, 0) != 0;
+        if (!notifying_ && capacity >= sizeof(LV2_Atom)) {
+            notify->atom.type = urids_.atomSequence;  // too small for anything: an empty sequence
+            notify->atom.size = 0;
+        }
+    }
+    readMessages();
+    sendKept();
+    for (size_t k = 0; k < controls_.size(); ++k) {
+        const auto* value = static_cast<const float*>(buffers_[controls_[k]]);
+        if (value == nullptr) continue;
+        const float now = *value;
+        if (std::memcmp(&now, &lastControl_[k], sizeof now) == 0) continue;
+        lastControl_[k] = now;
+        uint8_t bytes[4];
+        const size_t size = controlBytes(ports_.ports()[controls_[k]], now, bytes);
+        graph_->setControl(k, std::span(bytes, size));
+    }
+    for (uint32_t done = 0; done < sampleCount;) {
+        const auto count = uint32_t(std::min<int64_t>(maxBlock, sampleCount - done));
+        for (size_t k = 0; k < audioIn_.size(); ++k) {
+            const auto* in = static_cast<const float*>(buffers_[audioIn_[k]]);
+            const auto target = graph_->inputBuffer(k);
+            if (in != nullptr)
+                std::memcpy(target.data(), in + done, count * sizeof(float));
+            else
+                std::memset(target.data(), 0, count * sizeof(float));
+        }
+        blockOffset_ = int32_t(done);
+        graph_->runBlock(int32_t(count));
+        for (size_t k = 0; k < audioOut_.size(); ++k)
+            if (auto* out = static_cast<float*>(buffers_[audioOut_[k]]))
+                std::memcpy(out + done, graph_->outputBuffer(k).data(), count * sizeof(float));
+        done += count;
+    }
+}
+
+}  // namespace lv2bridge
