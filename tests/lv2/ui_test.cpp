@@ -21,8 +21,9 @@
 #include "lv2bridge/messages.h"
 #include "lv2bridge/ports.h"
 #include "platform/control.h"
-#include "ui_bundle.h"
+#include "read_file.h"
 #include "ui_test_host.h"
+#include "x_windows.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct Written {
 class Lv2Ui : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        bundle_ = lv2test::makeBundle("meridian-eq", lv2test::readFile(SUITE_EXAMPLES_DIR "/meridian-eq.json"));
+        bundle_ = fs::path(SUITE_LV2_DIR) / "meridian-eq.lv2";
         patch_ = std::make_unique<host::PatchFile>(host::PatchFile::load(bundle_ / layout::patch));
         ports_ = std::make_unique<lv2bridge::PortTable>(lv2bridge::PortTable::build(*patch_, bundle_ / layout::modules));
         library_ = std::make_unique<lv2test::UiLibrary>(bundle_ / layout::uiBinary);
@@ -123,6 +124,27 @@ TEST_F(Lv2Ui, DescribesTheUiOfThePluginWhoseBundleHoldsIt) {
     EXPECT_NE(descriptor().extension_data(LV2_UI__idleInterface), nullptr);
     EXPECT_NE(descriptor().extension_data(LV2_UI__resize), nullptr);
     EXPECT_EQ(descriptor().extension_data(LV2_UI__showInterface), nullptr);
+    // The same binary in the meter's bundle describes the meter's UI.
+    const lv2test::UiLibrary meter(fs::path(SUITE_LV2_DIR) / "dual-meter.lv2" / layout::uiBinary);
+    ASSERT_NE(meter.descriptor(0), nullptr);
+    EXPECT_EQ(std::string(meter.descriptor(0)->URI), "https://quenby.example.org/suite/lv2/dual-meter#ui");
+}
+
+// A host showing the UIs of both bundles at once: two copies of the binary,
+// each with its own host library, in one process.
+TEST_F(Lv2Ui, TheUisOfTwoBundlesOpenSideBySide) {
+    const lv2test::UiLibrary meterLibrary(fs::path(SUITE_LV2_DIR) / "dual-meter.lv2" / layout::uiBinary);
+    UiTestHost meter(720);  // below the other: a window must be seen to be read back
+    ASSERT_TRUE(host_.open(descriptor(), bundle_));
+    ASSERT_TRUE(meter.open(*meterLibrary.descriptor(0), fs::path(SUITE_LV2_DIR) / "dual-meter.lv2"));
+    host_.idle(), meter.idle();
+    EXPECT_TRUE(lv2test::showsTheEditor(host_.windowImage()));
+    const platform::Frame shown = meter.windowImage();
+    EXPECT_EQ(shown.width, 100);
+    EXPECT_EQ(shown.height, 200);
+    meter.close();
+    host_.close();
+    EXPECT_EQ(platform::liveCounts(), platform::LiveCounts{});
 }
 
 TEST_F(Lv2Ui, ShowsTheEditorInTheHostsWindowWithoutAnyDsp) {
@@ -270,8 +292,11 @@ TEST_F(Lv2Ui, IgnoresPortEventsItCannotTake) {
 
 // A host that cannot show this UI gets no instance, and the reason.
 TEST_F(Lv2Ui, RefusesWhatItCannotOpenAndSaysWhy) {
-    const fs::path noPatch = lv2test::makeBundle("no-patch", "");
-    fs::remove(noPatch / layout::patch);
+    // The UI binary alone in a folder: no patch beside it.
+    const fs::path noPatch = fs::path(SUITE_ARTIFACT_DIR) / "lv2-ui" / "no-patch.lv2";
+    fs::remove_all(noPatch);
+    fs::create_directories(noPatch);
+    fs::copy_file(bundle_ / layout::uiBinary, noPatch / layout::uiBinary);
     const struct {
         const char* what;
         fs::path bundle;

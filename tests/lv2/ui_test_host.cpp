@@ -8,6 +8,7 @@
 
 #include "lv2bridge/messages.h"
 #include "lv2bridge/uris.h"
+#include "x_windows.h"
 
 // Last: Xlib's macros (Bool, None) clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -33,10 +34,10 @@ const LV2UI_Descriptor* UiLibrary::descriptor(uint32_t index) const {
     return function != nullptr ? function(index) : nullptr;
 }
 
-UiTestHost::UiTestHost() {
+UiTestHost::UiTestHost(int top) {
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) throw std::runtime_error("no X display: run under xvfb-run");
-    parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1200, 700, 0, 0, 0);
+    parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, top, 1200, 700, 0, 0, 0);
     XMapWindow(display_, parent_);
     XSync(display_, False);
 }
@@ -124,30 +125,7 @@ std::optional<float> UiTestHost::lastControl(uint32_t port) const {
     return std::nullopt;
 }
 
-platform::Frame UiTestHost::windowImage() const {
-    platform::Frame frame;
-    XWindowAttributes attributes{};
-    if (widget_ == 0 || !XGetWindowAttributes(display_, widget_, &attributes)) return frame;
-    XImage* image = XGetImage(display_, widget_, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                              AllPlanes, ZPixmap);
-    if (image == nullptr) return frame;
-    frame.width = attributes.width, frame.height = attributes.height;
-    frame.rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
-    const auto channel = [](unsigned long pixel, unsigned long mask) {
-        int shift = 0;
-        while (mask != 0 && (mask & 1) == 0) mask >>= 1, ++shift;
-        return uint8_t((pixel >> shift) & 0xff);
-    };
-    uint8_t* out = frame.rgba.data();
-    for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x, out += 4) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            out[0] = channel(pixel, image->red_mask), out[1] = channel(pixel, image->green_mask);
-            out[2] = channel(pixel, image->blue_mask), out[3] = 255;
-        }
-    XDestroyImage(image);
-    return frame;
-}
+platform::Frame UiTestHost::windowImage() const { return lv2test::windowImage(widget_); }
 
 unsigned long UiTestHost::parentOf(unsigned long window) const {
     Window root = 0, parent = 0, *children = nullptr;

@@ -53,8 +53,8 @@ struct HostFeatures {
 
 class UiTestHost {
 public:
-    // Opens the display and a parent window of 1200x700.
-    UiTestHost();
+    // Opens the display and a parent window of 1200x700 at (0, top) of the screen.
+    explicit UiTestHost(int top = 0);
     ~UiTestHost();
     UiTestHost(const UiTestHost&) = delete;
     UiTestHost& operator=(const UiTestHost&) = delete;
