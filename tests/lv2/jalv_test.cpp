@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -115,8 +116,23 @@ protected:
     std::unique_ptr<Process> jack_;
 };
 
+// jalv.gtk3 with its arguments; in the sanitized build with the sanitizer's
+// runtime loaded first (the bridge's libraries need it, jalv has none).
+std::vector<std::string> jalvCommand(std::vector<std::string> arguments) {
+    std::vector<std::string> command{"env"};
+    const std::string preload = SUITE_LV2_PRELOAD;
+    for (size_t at = 0; at < preload.size();) {
+        const size_t end = std::min(preload.find(' ', at), preload.size());
+        if (end > at) command.push_back(preload.substr(at, end - at));
+        at = end + 1;
+    }
+    command.push_back("jalv.gtk3");
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 TEST_F(Jalv, ShowsTheEditorPassesADragAsTheBandsControlsAndClosesCleanly) {
-    Process jalv({"jalv.gtk3", "-d", uri}, "jalv");
+    Process jalv(jalvCommand({"-d", uri}), "jalv");
     const auto top = lv2test::findWindowNamed("Meridian EQ", 60s);
     ASSERT_TRUE(top) << jalv.output() << jalv.errors();
     // Our window inside jalv's, at the editor's size, showing the editor.

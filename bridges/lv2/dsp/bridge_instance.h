@@ -74,6 +74,7 @@ private:
     std::vector<float> lastControl_;  // NaN: deliver at the next run
 
     LV2_Atom_Forge forge_{};
+    LV2_Atom_Forge_Frame sequence_{};  // the notify sequence being written (the forge points at it)
     bool notifying_ = false;    // the notify port has room this run
     int64_t lastFrame_ = 0;     // events in a sequence never go back in time
     int32_t blockOffset_ = 0;   // the current block's first frame in this run

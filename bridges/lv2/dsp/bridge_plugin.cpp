@@ -92,8 +92,7 @@ void BridgeInstance::run(uint32_t sampleCount) {
     if (notify != nullptr) {
         const uint32_t capacity = notify->atom.size;
         lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(notify), capacity);
-        LV2_Atom_Forge_Frame frame;
-        notifying_ = capacity >= sizeof(LV2_Atom_Sequence) && lv2_atom_forge_sequence_head(&forge_, &frame, 0) != 0;
+        notifying_ = capacity >= sizeof(LV2_Atom_Sequence) && lv2_atom_forge_sequence_head(&forge_, &sequence_, 0) != 0;
         if (!notifying_ && capacity >= sizeof(LV2_Atom)) {
             notify->atom.type = urids_.atomSequence;  // too small for anything: an empty sequence
             notify->atom.size = 0;
@@ -128,6 +127,8 @@ void BridgeInstance::run(uint32_t sampleCount) {
                 std::memcpy(out + done, graph_->outputBuffer(k).data(), count * sizeof(float));
         done += count;
     }
+    if (notifying_) lv2_atom_forge_pop(&forge_, &sequence_);
+    notifying_ = false;
 }
 
 }  // namespace lv2bridge
