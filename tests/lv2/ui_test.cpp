@@ -124,6 +124,11 @@ TEST_F(Lv2Ui, DescribesTheUiOfThePluginWhoseBundleHoldsIt) {
     EXPECT_NE(descriptor().extension_data(LV2_UI__idleInterface), nullptr);
     EXPECT_NE(descriptor().extension_data(LV2_UI__resize), nullptr);
     EXPECT_EQ(descriptor().extension_data(LV2_UI__showInterface), nullptr);
+    // Calls without an instance (jalv.gtk3 sends a port event after closing the UI) do nothing.
+    const float value = 1.0f;
+    descriptor().port_event(nullptr, 0, sizeof value, 0, &value);
+    descriptor().cleanup(nullptr);
+    EXPECT_EQ(static_cast<const LV2UI_Idle_Interface*>(descriptor().extension_data(LV2_UI__idleInterface))->idle(nullptr), 1);
     // The same binary in the meter's bundle describes the meter's UI.
     const lv2test::UiLibrary meter(fs::path(SUITE_LV2_DIR) / "dual-meter.lv2" / layout::uiBinary);
     ASSERT_NE(meter.descriptor(0), nullptr);

@@ -10,8 +10,13 @@
 namespace lv2test {
 namespace {
 
+// Windows of other programs come and go between two requests: an error about
+// one is an answer here, not the end of the test program (Xlib's default).
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
 // A connection for one call.
 struct Connection {
+    Connection() { XSetErrorHandler(&ignoreErrors); }
     Display* display = XOpenDisplay(nullptr);
     ~Connection() {
         if (display != nullptr) XCloseDisplay(display);
@@ -82,6 +87,7 @@ platform::Frame windowImage(unsigned long window) {
     XWindowAttributes attributes{};
     if (x.display == nullptr || window == 0 || XGetWindowAttributes(x.display, window, &attributes) == 0)
         return frame;
+    if (attributes.map_state != IsViewable) return frame;  // nothing to read from a window not on screen
     XImage* image = XGetImage(x.display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
                               AllPlanes, ZPixmap);
     if (image == nullptr) return frame;

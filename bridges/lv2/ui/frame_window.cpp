@@ -2,7 +2,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <bit>
@@ -27,21 +26,11 @@ namespace {
 // Where an 8-bit channel goes in a pixel of the visual (its mask's lowest bit).
 int shiftOf(unsigned long mask) { return mask == 0 ? 0 : std::countr_zero(mask); }
 
-host::Modifiers modifiersOf(unsigned int state, bool leftAlt) {
-    return host::Modifiers{(state & ShiftMask) != 0, (state & ControlMask) != 0, leftAlt};
-}
-
-// The virtual key of a modifier key the views read (GetAsyncKeyState); 0 for any other key.
-int virtualKeyOf(KeySym key) {
-    switch (key) {
-        case XK_Shift_L: return VK_LSHIFT;
-        case XK_Shift_R: return VK_RSHIFT;
-        case XK_Control_L: return VK_LCONTROL;
-        case XK_Control_R: return VK_RCONTROL;
-        case XK_Alt_L: return VK_LMENU;
-        case XK_Alt_R: return VK_RMENU;
-        default: return 0;
-    }
+// Shift, Ctrl and Alt as X reports them held with a pointer event. X does
+// not tell the left Alt key from the right: Alt counts as the left one, the
+// one the views read.
+host::Modifiers modifiersOf(unsigned int state) {
+    return host::Modifiers{(state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0};
 }
 
 // Errors from requests on a window the server may already have destroyed
@@ -62,8 +51,10 @@ FrameWindow::FrameWindow(unsigned long parent, host::ViewSize size) : size_(size
     const Window into = parent != 0 ? Window(parent) : DefaultRootWindow(display);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                            KeyReleaseMask | StructureNotifyMask;
+    // No key events: they go on to the host's window, whose shortcuts work
+    // over the UI too; the modifier keys come with each pointer event.
+    attributes.event_mask =
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
     window_ = XCreateWindow(display, into, 0, 0, unsigned(std::max(size.width, 1)), unsigned(std::max(size.height, 1)),
                             0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     XWindowAttributes created{};
@@ -108,7 +99,9 @@ FrameWindow::~FrameWindow() {
 }
 
 void FrameWindow::show(const platform::Frame& frame) {
-    if (closed_ || frame.width <= 0 || frame.height <= 0) return;
+    if (closed_ || frame.width <= 0 || frame.height <= 0 ||
+        frame.rgba.size() < size_t(frame.width) * size_t(frame.height) * 4)
+        return;
     pixelsWidth_ = frame.width, pixelsHeight_ = frame.height;
     pixels_.resize(size_t(frame.width) * size_t(frame.height));
     const uint8_t* rgba = frame.rgba.data();
@@ -153,7 +146,7 @@ void FrameWindow::translate(const void* raw, std::vector<WindowInput>& out) {
     const XEvent& event = *static_cast<const XEvent*>(raw);
     const auto mouse = [&](host::MouseAction action, int x, int y, unsigned int state) {
         WindowInput input;
-        input.action = action, input.x = x, input.y = y, input.modifiers = modifiersOf(state, leftAlt_);
+        input.action = action, input.x = x, input.y = y, input.modifiers = modifiersOf(state);
         // Moves are taken together: the last of a run stands for it.
         if (action == host::MouseAction::Move && !out.empty() && out.back().kind == WindowInput::Kind::Mouse &&
             out.back().action == host::MouseAction::Move)
@@ -171,17 +164,6 @@ void FrameWindow::translate(const void* raw, std::vector<WindowInput>& out) {
                 mouse(host::MouseAction::Up, event.xbutton.x, event.xbutton.y, event.xbutton.state);
             break;
         case MotionNotify: mouse(host::MouseAction::Move, event.xmotion.x, event.xmotion.y, event.xmotion.state); break;
-        case KeyPress:
-        case KeyRelease: {
-            XKeyEvent key = event.xkey;
-            const int virtualKey = virtualKeyOf(XLookupKeysym(&key, 0));
-            if (virtualKey == 0) break;
-            if (virtualKey == VK_LMENU) leftAlt_ = event.type == KeyPress;
-            WindowInput input;
-            input.kind = WindowInput::Kind::Key, input.virtualKey = virtualKey, input.down = event.type == KeyPress;
-            out.push_back(input);
-            break;
-        }
         case Expose:
             if (event.xexpose.count == 0) draw();
             break;

@@ -1,6 +1,6 @@
 // The plug-in UI's X11 window: a child of the host's parent window that
 // shows the frames a view draws in the stand-in (headless, as for every other
-// use of a view) and reports the pointer and the modifier keys over it.
+// use of a view) and reports the pointer over it, with the modifier keys held.
 //
 // It keeps its own connection to the X server, so that the host's toolkit
 // and ours never share a queue; every call comes from the host's
@@ -21,7 +21,6 @@ namespace lv2bridge {
 struct WindowInput {
     enum class Kind {
         Mouse,    // a left-button step or a move: `action` at (x, y) with `modifiers`
-        Key,      // a modifier key went down or up: `virtualKey`, `down`
         Resized,  // the host gave the window another size: `size`
         Closed,   // the window is gone (its parent was destroyed)
     };
@@ -29,8 +28,6 @@ struct WindowInput {
     host::MouseAction action = host::MouseAction::Move;
     int32_t x = 0, y = 0;
     host::Modifiers modifiers;
-    int virtualKey = 0;
-    bool down = false;
     host::ViewSize size;
 };
 
@@ -69,7 +66,6 @@ private:
     unsigned long window_ = 0;
     host::ViewSize size_;
     bool closed_ = false;
-    bool leftAlt_ = false;           // XK_Alt_L held: X's state mask does not tell the left Alt key apart
     std::vector<uint32_t> pixels_;  // the shown frame in the window's pixel format
     int32_t pixelsWidth_ = 0, pixelsHeight_ = 0;
 };

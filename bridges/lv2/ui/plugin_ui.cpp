@@ -87,6 +87,7 @@ void PluginUi::tellSampleRate(double rate) {
 }
 
 void PluginUi::outward(const GuiSide::Block& block, const host::PinDescription& pin, std::span<const uint8_t> bytes) {
+    if (fromOutside_) return;
     if (const Port* control = ports_.controlForGuiPin(block.name, pin.name)) {
         const std::optional<float> value = controlValue(pin, bytes);
         std::optional<float>& known = controls_[control->index];
@@ -110,6 +111,12 @@ void PluginUi::sendAtom() {
 
 void PluginUi::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
     if (buffer == nullptr || port >= ports_.ports().size()) return;
+    // What the GUI halves write in answer stays in the UI (see plugin_ui.h).
+    const struct Outside {
+        bool& flag;
+        explicit Outside(bool& f) : flag(f) { flag = true; }
+        ~Outside() { flag = false; }
+    } outside(fromOutside_);
     const Port& described = ports_.ports()[port];
     if (described.kind == PortKind::Control && format == 0 && size == sizeof(float)) {
         float value;
@@ -143,7 +150,10 @@ void PluginUi::controlChanged(const Port& port, float value) {
         uint8_t bytes[4];
         const size_t count = controlBytes(port, value, bytes);  // NaN and out-of-range values as the DSP side takes them
         const std::optional<float> taken = controlValue(port.description, std::span<const uint8_t>(bytes, count));
-        gui_->share(*block, pin->index, pinBytes(*pin, taken.value_or(value)));
+        const host::Bytes shown = pinBytes(*pin, taken.value_or(value));
+        // A value the pin already has is not delivered again: a host sending
+        // every control (at opening, a preset) changes only what differs.
+        if (block->gui->pinValue(pin->index) != shown) gui_->share(*block, pin->index, shown);
     }
 }
 
@@ -169,7 +179,6 @@ int PluginUi::idle() {
 void PluginUi::handle(const WindowInput& input) {
     switch (input.kind) {
         case WindowInput::Kind::Mouse: view_->mouse(input.action, input.x, input.y, input.modifiers); break;
-        case WindowInput::Kind::Key: platform::setKeyDown(input.virtualKey, input.down); break;
         case WindowInput::Kind::Resized: fitView(input.size); break;
         case WindowInput::Kind::Closed: closing_ = true; break;
     }

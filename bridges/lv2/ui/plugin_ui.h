@@ -7,8 +7,13 @@
 //     the "control" atom port. Values the host already has are not sent
 //     again, so an echo of a value it delivered goes nowhere.
 //   - A control port's value (port_event) goes to the GUI pins wired to the
-//     control's DSP pin; PinValue messages on the "notify" port go to the
-//     GUI pin they name.
+//     control's DSP pin (unless they have it already); PinValue messages on
+//     the "notify" port go to the GUI pin they name.
+//   - What the GUI halves write in answer to a value from outside (the
+//     editor selecting a band whose control the host changed) stays in the
+//     UI: only a person's edits reach the plug-in. The DSP side never depends
+//     on it (it runs without any UI), and a host that sends every control at
+//     opening does not overwrite the values a restored session kept.
 //   - A GUI pin named "sampleRate" (a float in Hz) takes the host's sample
 //     rate where the host tells it (the options feature), in place of the
 //     patch's: the editor then draws the curves the DSP side runs.
@@ -98,6 +103,7 @@ private:
     std::unique_ptr<host::View> view_;
     uint64_t shownSwap_ = 0;
     bool closing_ = false;
+    bool fromOutside_ = false;  // a port event is being taken in
 };
 
 }  // namespace lv2bridge

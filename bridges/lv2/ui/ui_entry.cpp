@@ -100,6 +100,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char* bundl
     }
 }
 
+// A host may call with no instance (jalv.gtk3 sends a last port event after
+// the UI is gone): nothing to do, never a crash.
 void cleanup(LV2UI_Handle handle) {
     try {
         delete static_cast<PluginUi*>(handle);
@@ -109,6 +111,7 @@ void cleanup(LV2UI_Handle handle) {
 }
 
 void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+    if (handle == nullptr) return;
     try {
         static_cast<PluginUi*>(handle)->portEvent(port, size, format, buffer);
     } catch (const std::exception& e) {
@@ -117,6 +120,7 @@ void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t forma
 }
 
 int idle(LV2UI_Handle handle) {
+    if (handle == nullptr) return 1;
     try {
         return static_cast<PluginUi*>(handle)->idle();
     } catch (const std::exception& e) {
@@ -126,6 +130,7 @@ int idle(LV2UI_Handle handle) {
 }
 
 int resize(LV2UI_Feature_Handle handle, int width, int height) {
+    if (handle == nullptr) return 1;
     try {
         return static_cast<PluginUi*>(handle)->resize(width, height);
     } catch (const std::exception& e) {
