@@ -212,7 +212,9 @@ public:
         const auto dialog = lv2test::findWindowNamed("Save State", 20s);
         ASSERT_TRUE(dialog) << "no Save State dialog";
         const std::string d = std::to_string(*dialog);
-        ASSERT_TRUE(run("xdotool windowfocus --sync " + d + " type --window " + d + " '" + folder.string() + "'"));
+        // Found by its name before it is mapped, it takes the focus once it is.
+        ASSERT_TRUE(waitFor([&] { return run("xdotool windowfocus --sync " + d + " 2> /dev/null"); }, 10s));
+        ASSERT_TRUE(run("xdotool type --window " + d + " '" + folder.string() + "'"));
         // The dialog takes the typed path as it comes (completing it as it
         // goes): Return until it has saved, each time waiting a while.
         bool saved = false;
