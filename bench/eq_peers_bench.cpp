@@ -8,7 +8,11 @@
 //   x42 fil4 stereo, all its sections (high and low pass, two shelves, four
 //   bells);
 //   Calf Equalizer 12 Band, eight bells and both shelves.
-// A peer that is not installed is left out. The ratios are printed last.
+// A peer that is not installed is left out. "Meridian EQ", the suite's own
+// bundle (eqcore, and fftfeed analysing its input and output for the
+// editor), runs through lilv like the peers, with the same ten bands as
+// eqcore alone, once as built and once without the analyser: the ratios to
+// eqcore alone are the bridge's cost. The ratios are printed last.
 #include <benchmark/benchmark.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -16,6 +20,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -26,6 +33,9 @@
 #include "eqcore_pins.h"
 #include "host/dsp_instance.h"
 #include "host/library.h"
+#ifdef SUITE_LV2_DIR
+#include "lv2bridge/bundle_writer.h"
+#endif
 
 namespace {
 
@@ -242,6 +252,20 @@ void setCalf(Lv2Peer& p) {
     }
 }
 
+// "Meridian EQ": the same bands as eqcore alone, through its controls.
+void setMeridian(Lv2Peer& p) {
+    p.set("sampling", 0.0f);
+    for (int k = 1; k <= 10; ++k) {
+        p.set(indexed("band", k, "Frequency").c_str(), float(bandHertz[k - 1]));
+        p.set(indexed("band", k, "Bandwidth").c_str(), 1.0f);
+        p.set(indexed("band", k, "Gain").c_str(), gainDb);
+        p.set(indexed("band", k, "Type").c_str(), 4.0f);  // PEAK
+        p.set(indexed("band", k, "Routing").c_str(), 3.0f);
+        p.set(indexed("band", k, "Order").c_str(), 1.0f);
+        p.set(indexed("band", k, "Active").c_str(), 1.0f);
+    }
+}
+
 void Peer(benchmark::State& state, const char* uri, void (*setUp)(Lv2Peer&)) {
     auto peer = Lv2Peer::load(uri);
     if (!peer) {
@@ -273,7 +297,42 @@ public:
 
 }  // namespace
 
+#ifdef SUITE_LV2_DIR
+constexpr char meridianUri[] = "https://quenby.example.org/suite/lv2/meridian-eq";
+constexpr char meridianCoreUri[] = "https://quenby.example.org/suite/lv2/meridian-eq-core";
+
+// The example's equaliser alone as a bundle of its own (no analyser), and
+// both bundle folders ahead of the system's on LV2_PATH.
+void prepareMeridianBundles() {
+    namespace fs = std::filesystem;
+    std::string controls = "\"controls\": [ { \"symbol\": \"sampling\", \"pin\": \"eq.sampling\" }";
+    for (int k = 1; k <= 10; ++k)
+        for (const char* pin : {"Frequency", "Bandwidth", "Gain", "Type", "Routing", "Order", "Active"})
+            controls += ", { \"symbol\": \"" + indexed("band", k, pin) + "\", \"pin\": \"eq." + indexed("band", k, pin) + "\" }";
+    const fs::path folder = fs::path(SUITE_BENCH_DIR) / "lv2";
+    fs::create_directories(folder);
+    const fs::path patch = folder / "meridian-eq-core.json";
+    std::ofstream(patch) << R"json({ "blocks": { "player": { "builtin": "player", "file": "silence" },
+                                              "eq": { "library": "eqcore", "plugin": "eqcore" } },
+      "connections": [ "player.Left -> eq.Left In", "player.Right -> eq.Right In" ],
+      "plugin": { "uri": ")json" << meridianCoreUri << R"json(", "name": "Meridian EQ (no analyser)",
+        "audioInputs": [ { "symbol": "in_left", "pin": "player.Left" }, { "symbol": "in_right", "pin": "player.Right" } ],
+        "audioOutputs": [ { "symbol": "out_left", "pin": "eq.Left Out" }, { "symbol": "out_right", "pin": "eq.Right Out" } ],
+        )json" << controls << " ] } }\n";
+    lv2bridge::writeBundle(patch, {folder / "meridian-eq-core.lv2", SUITE_PLUGIN_DIR, SUITE_LV2BRIDGE_DIR});
+    const char* given = std::getenv("LV2_PATH");
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    const std::string rest = given != nullptr ? given : home + "/.lv2:/usr/local/lib/lv2:/usr/lib/lv2";
+    setenv("LV2_PATH", (std::string(SUITE_LV2_DIR) + ":" + folder.string() + ":" + rest).c_str(), 1);
+}
+#endif
+
 int main(int argc, char** argv) {
+#ifdef SUITE_LV2_DIR
+    prepareMeridianBundles();
+    benchmark::RegisterBenchmark("meridian_eq_lv2", Peer, meridianUri, &setMeridian);
+    benchmark::RegisterBenchmark("meridian_eq_lv2_no_analyser", Peer, meridianCoreUri, &setMeridian);
+#endif
     benchmark::RegisterBenchmark("eqcore_1x", Eqcore, 0);
     benchmark::RegisterBenchmark("eqcore_4x", Eqcore, 1);
     benchmark::RegisterBenchmark("lsp_para_equalizer_x16_stereo", Peer,
@@ -296,6 +355,10 @@ int main(int argc, char** argv) {
             std::printf("  eqcore 1x / %-30s %.3f   4x / it %.3f\n", peer, at("eqcore_1x") / at(peer),
                         at("eqcore_4x") / at(peer));
     if (at("eqcore_1x") > 0.0) std::printf("  eqcore 4x / eqcore 1x %.3f\n", at("eqcore_4x") / at("eqcore_1x"));
+    for (const char* meridian : {"meridian_eq_lv2", "meridian_eq_lv2_no_analyser"})
+        if (at(meridian) > 0.0 && at("eqcore_1x") > 0.0)
+            std::printf("  %-30s / eqcore 1x alone %.3f (the bridge's goal: at most 1.10 without the analyser)\n", meridian,
+                        at(meridian) / at("eqcore_1x"));
     benchmark::Shutdown();
     return 0;
 }

@@ -33,6 +33,11 @@ packages=(
   # bench/eq_peers_bench: Debian's LV2 equalisers beside eqcore, loaded through
   # lilv (optional at configure time); lv2ls finds their URIs; sox checks files.
   liblilv-dev lilv-utils lv2-dev lsp-plugins-lv2 x42-plugins calf-plugins sox
+  # The LV2 bridge (bridges/lv2): built against lv2-dev and lilv, its bundles
+  # tested in Debian's hosts: lilv's lv2ls, lv2info and lv2apply, and jalv
+  # (jalv.gtk3 shows the UI) on JACK's dummy driver under Xvfb, driven with
+  # xdotool; lv2-examples are the reference plug-ins beside ours.
+  jalv jackd2 lv2-examples xvfb xdotool
 )
 
 run_as_root() {

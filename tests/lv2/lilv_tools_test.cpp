@@ -149,4 +149,26 @@ TEST(LilvTools, Lv2applyPlaysWhatSuitehostRunPlays) {
     }
 }
 
+// A bundle copied elsewhere runs from its own files: the loader's record of
+// lv2apply's process names the copy's libraries and nothing of the build.
+TEST(LilvTools, ACopiedBundleRunsOnItsOwnLibraries) {
+    const fs::path copy = work / "relocated";
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    fs::copy(fs::path(SUITE_LV2_DIR) / "meridian-eq.lv2", copy / "elsewhere.lv2", fs::copy_options::recursive);
+    const fs::path in = work / "relocated-in.wav";
+    output("sox -n -r 48000 -c 2 -e floating-point -b 32 '" + in.string() + "' synth 0.1 sine 440");
+    int status = 0;
+    const std::string record =
+        output(SUITE_LV2_PRELOAD "LD_DEBUG=libs LV2_PATH='" + copy.string() + "' lv2apply -i '" + in.string() + "' -o '" +
+                   (work / "relocated-out.wav").string() + "' https://quenby.example.org/suite/lv2/meridian-eq",
+               &status);
+    EXPECT_EQ(status, 0);
+    for (const char* library : {"suite_lv2.so", "libsuite_platform.so", "modules/eqcore.so", "modules/fftfeed.so"})
+        EXPECT_NE(record.find("calling init: " + (copy / "elsewhere.lv2" / library).string()), std::string::npos) << library;
+    EXPECT_EQ(record.find("calling init: " SUITE_PLUGIN_DIR), std::string::npos);
+    EXPECT_EQ(record.find("calling init: " + (fs::path(SUITE_PLUGIN_DIR).parent_path() / "platform").string()),
+              std::string::npos);
+}
+
 }  // namespace

@@ -133,7 +133,7 @@ std::string pluginTurtle(const PortTable& ports, bool withUi) {
         t += "\n<" + uiUri(ports) + ">\n\ta ui:X11UI ;\n";
         t += "\tlv2:requiredFeature urid:map , ui:idleInterface ;\n";
         t += "\tlv2:optionalFeature ui:parent , ui:resize ;\n";
-        t += "\tlv2:extensionData ui:idleInterface ;\n";
+        t += "\tlv2:extensionData ui:idleInterface , ui:resize ;\n";
         t += "\tui:portNotification [\n\t\tui:plugin <" + ports.uri() +
              "> ;\n\t\tlv2:symbol \"notify\" ;\n\t\tui:notifyType atom:Object\n\t] .\n";
     }

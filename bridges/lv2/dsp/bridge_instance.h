@@ -71,7 +71,9 @@ private:
 
     std::vector<void*> buffers_;  // by port index, as connected
     std::vector<size_t> audioIn_, audioOut_, controls_;  // port indices of each kind
-    std::vector<float> lastControl_;  // NaN: deliver at the next run
+    std::vector<const float*> controlValues_;  // each control's port, as connected
+    std::vector<float> lastControl_;     // the value each control last delivered
+    std::vector<uint8_t> controlDue_;    // 1: delivered at the next run whatever its value
 
     LV2_Atom_Forge forge_{};
     LV2_Atom_Forge_Frame sequence_{};  // the notify sequence being written (the forge points at it)

@@ -1,6 +1,7 @@
 // The bridge's DSP side at work: messages in, kept values and DSP sends out,
 // controls onto their pins, audio through the graph in blocks.
 #include <lv2/core/lv2.h>
+#include <algorithm>
 #include <cstring>
 
 #include "bridge_instance.h"
@@ -8,10 +9,6 @@
 #include "lv2bridge/messages.h"
 
 namespace lv2bridge {
-
-namespace {
-constexpr char noValue[] = "";
-}
 
 BridgeInstance::BridgeInstance(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map)
     : ownMap_(map == nullptr ? std::make_unique<OwnMap>() : nullptr),
@@ -30,7 +27,9 @@ BridgeInstance::BridgeInstance(const std::filesystem::path& bundle, double sampl
         if (port.kind == PortKind::AudioOut) audioOut_.push_back(port.index);
         if (port.kind == PortKind::Control) controls_.push_back(port.index);
     }
-    lastControl_.assign(controls_.size(), std::nanf(noValue));
+    controlValues_.assign(controls_.size(), nullptr);
+    lastControl_.assign(controls_.size(), 0.0f);
+    controlDue_.assign(controls_.size(), 1);
     lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(&map_));
     graph_->setGuiListener([this](std::string_view block, int32_t pin, int32_t time, std::span<const uint8_t> bytes) {
         sendToGui(block, pin, time, bytes);
@@ -38,12 +37,15 @@ BridgeInstance::BridgeInstance(const std::filesystem::path& bundle, double sampl
 }
 
 void BridgeInstance::connect(uint32_t port, void* data) {
-    if (port < buffers_.size()) buffers_[port] = data;
+    if (port >= buffers_.size()) return;
+    buffers_[port] = data;
+    for (size_t k = 0; k < controls_.size(); ++k)
+        if (controls_[k] == port) controlValues_[k] = static_cast<const float*>(data);
 }
 
 void BridgeInstance::activate() {
     // Every control is delivered again at the next run.
-    for (float& last : lastControl_) last = std::nanf(noValue);
+    std::fill(controlDue_.begin(), controlDue_.end(), 1);
 }
 
 void BridgeInstance::sendToGui(std::string_view block, int32_t pin, int32_t time, std::span<const uint8_t> bytes) {
@@ -100,12 +102,13 @@ void BridgeInstance::run(uint32_t sampleCount) {
     }
     readMessages();
     sendKept();
-    for (size_t k = 0; k < controls_.size(); ++k) {
-        const auto* value = static_cast<const float*>(buffers_[controls_[k]]);
+    for (size_t k = 0; k < controlValues_.size(); ++k) {
+        const float* value = controlValues_[k];
         if (value == nullptr) continue;
         const float now = *value;
-        if (std::memcmp(&now, &lastControl_[k], sizeof now) == 0) continue;
+        if (controlDue_[k] == 0 && std::memcmp(&now, &lastControl_[k], sizeof now) == 0) continue;
         lastControl_[k] = now;
+        controlDue_[k] = 0;
         uint8_t bytes[4];
         const size_t size = controlBytes(ports_.ports()[controls_[k]], now, bytes);
         graph_->setControl(k, std::span(bytes, size));

@@ -119,13 +119,15 @@ struct DspGraph::Built {
             node = kind->make(sound, rate, maxBlock);
             if (kind->takesFile) node = std::make_unique<HostAudioIn>(node->pins(), rate, maxBlock);
         } else {
-            const auto library = host::Library::open(moduleDir / (libraryStem(entry.library) + layout::moduleSuffix));
-            const host::PluginDescription* plugin = library->description().findPlugin(entry.plugin);
-            if (plugin == nullptr) fail(entry.line, "no plug-in \"" + entry.plugin + "\" in " + library->path().string());
-            if (library->description().generation == 2) fail(entry.line, "a version-2 module cannot run in a plug-in");
+            // A GUI-only module is not loaded here (its description says all the DSP side needs).
+            const std::filesystem::path file = moduleDir / (libraryStem(entry.library) + layout::moduleSuffix);
+            const auto description = host::LibraryDescription::load(moduleDir / (libraryStem(entry.library) + ".json"));
+            const host::PluginDescription* plugin = description.findPlugin(entry.plugin);
+            if (plugin == nullptr) fail(entry.line, "no plug-in \"" + entry.plugin + "\" in " + file.string());
+            if (description.generation == 2) fail(entry.line, "a version-2 module cannot run in a plug-in");
             block.gui = plugin->gui;
             if (plugin->dsp) {
-                node = host::DspInstance::create(library, entry.plugin,
+                node = host::DspInstance::create(host::Library::open(file), entry.plugin,
                                                  {.sampleRate = rate, .maxBlockSize = maxBlock, .keepRecords = false});
                 block.instance = true;
             }
@@ -252,7 +254,8 @@ struct DspGraph::Built {
             const Block& block = blocks[entry.name];
             if (!block.gui) continue;
             for (const host::PinDescription& pin : block.gui->pins) {
-                if (!isValue(pin.type) || !receives(pin.direction)) continue;
+                // Only what the module writes itself is a setting (an input pin is the host's to give: the rate).
+                if (!isValue(pin.type) || pin.direction != host::PinDirection::InOut) continue;
                 if (ports.controlForGuiPin(entry.name, pin.name) != nullptr) continue;
                 const bool fed = std::any_of(links.begin(), links.end(), [&](const Link& l) {
                     return !l.from.gui && l.to.gui && l.to.block == &block && l.to.pin == &pin;

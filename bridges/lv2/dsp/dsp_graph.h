@@ -43,8 +43,9 @@ public:
     DspGraph& operator=(const DspGraph&) = delete;
 
     int32_t maxBlockSize() const { return maxBlockSize_; }
-    // The GUI pins worth keeping: values (not blobs), written by the UI (in
-    // or inout), neither a control's nor fed by a DSP output.
+    // The GUI pins worth keeping: values (not blobs) the module both reads
+    // and writes (inout: its settings; an input is the host's to give, as the
+    // sample rate), neither a control's nor fed by a DSP output.
     const std::vector<KeptPinInfo>& keptPins() const { return kept_; }
 
     // ---- audio thread ----

@@ -105,7 +105,10 @@ void Patch::gatherAudio(DspNode& to, int32_t sampleCount) {
         const bool fed = std::any_of(first, &c, [&](const Connection& earlier) {
             return earlier.to.dsp == &to && earlier.to.pin == c.to.pin;
         });
-        for (size_t i = 0; i < target.size(); ++i) target[i] = fed ? target[i] + source[i] : source[i];
+        if (fed)  // (the choice outside the loop: each loop is then a plain vector copy or sum)
+            for (size_t i = 0; i < target.size(); ++i) target[i] += source[i];
+        else
+            std::copy(source.begin(), source.end(), target.begin());
     }
 }
 
