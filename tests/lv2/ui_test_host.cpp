@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <lv2/parameters/parameters.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <stdexcept>
 
 #include "lv2bridge/messages.h"
@@ -35,7 +37,11 @@ const LV2UI_Descriptor* UiLibrary::descriptor(uint32_t index) const {
 }
 
 UiTestHost::UiTestHost(int top) {
-    display_ = XOpenDisplay(nullptr);
+    // Another X test starting beside this one has been seen to make a
+    // connection fail now and then: a few tries within a deadline.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((display_ = XOpenDisplay(nullptr)) == nullptr && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (display_ == nullptr) throw std::runtime_error("no X display: run under xvfb-run");
     parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, top, 1200, 700, 0, 0, 0);
     XMapWindow(display_, parent_);
