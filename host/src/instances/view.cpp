@@ -2,28 +2,42 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "host/error.h"
 
 namespace host {
 namespace {
 
-constexpr const WCHAR* editorClassName = L"SuiteHostEditor";
-
 LRESULT CALLBACK editorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The host's own window class, registered once for the process.
-void registerEditorClass() {
-    static const bool registered = [] {
+// The host's own window class, registered while a view of this copy of the
+// host library exists. A process may hold several copies (each LV2 UI binary
+// links one, and a host may load the UIs of several bundles), so the class
+// is this copy's own by name, and it goes with the last view: no class
+// outlives the library whose procedure it names.
+const std::wstring& editorClassName() {
+    static const std::wstring name =
+        L"SuiteHostEditor" + std::to_wstring(reinterpret_cast<uintptr_t>(&editorProcedure));
+    return name;
+}
+int viewsAlive = 0;  // UI thread only, as every window call
+
+void acquireEditorClass() {
+    if (viewsAlive == 0) {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = &editorProcedure;
-        windowClass.lpszClassName = editorClassName;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    if (!registered) throw HostError("cannot register the editor's window class");
+        windowClass.lpszClassName = editorClassName().c_str();
+        if (RegisterClassExW(&windowClass) == 0) throw HostError("cannot register the editor's window class");
+    }
+    ++viewsAlive;
+}
+
+void releaseEditorClass() {
+    if (--viewsAlive == 0) UnregisterClassW(editorClassName().c_str(), nullptr);
 }
 
 // A side of a rectangle the test hands over, as a window size: computed
@@ -41,10 +55,11 @@ View::View(GuiInstance& gui, int32_t width, int32_t height, int32_t left, int32_
         throw HostError("the module has no view of its own (no IMpGraphicsWinGdi)");
     graphics_ = static_cast<mp::IMpGraphicsWinGdi*>(graphics);
 
-    registerEditorClass();
-    parent_ = CreateWindowExW(0, editorClassName, L"editor", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
+    acquireEditorClass();
+    parent_ = CreateWindowExW(0, editorClassName().c_str(), L"editor", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
                               std::max(left + width, 1), std::max(top + height, 1), nullptr, nullptr, nullptr, nullptr);
     if (parent_ == nullptr) {
+        releaseEditorClass();
         graphics_->release();
         throw HostError("cannot create the editor's window");
     }
@@ -57,6 +72,7 @@ View::~View() {
     close();
     DestroyWindow(parent_);
     platform::pumpMessages();
+    releaseEditorClass();
     graphics_->release();
 }
 

@@ -1,0 +1,198 @@
+#include "frame_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <string>
+
+#include "host/error.h"
+
+namespace lv2bridge {
+
+struct FrameWindow::Connection {
+    Display* display = nullptr;
+    GC gc = nullptr;
+    Visual* visual = nullptr;
+    int depth = 0;
+    int redShift = 16, greenShift = 8, blueShift = 0;
+    Atom deleteWindow = 0;
+};
+
+namespace {
+
+// Where an 8-bit channel goes in a pixel of the visual (its mask's lowest bit).
+int shiftOf(unsigned long mask) { return mask == 0 ? 0 : std::countr_zero(mask); }
+
+// Shift, Ctrl and Alt as X reports them held with a pointer event. X does
+// not tell the left Alt key from the right: Alt counts as the left one, the
+// one the views read.
+host::Modifiers modifiersOf(unsigned int state) {
+    return host::Modifiers{(state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0};
+}
+
+// Errors from requests on a window the server may already have destroyed
+// along with its parent: expected, so ignored while the handler is in place.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+FrameWindow::FrameWindow(unsigned long parent, host::ViewSize size) : size_(size) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        const char* name = std::getenv("DISPLAY");
+        throw host::HostError(name == nullptr || *name == '\0'
+                                  ? "no display to open a window on (DISPLAY is not set)"
+                                  : std::string("cannot connect to the display \"") + name + "\"");
+    }
+    x_ = new Connection{display};
+    const Window into = parent != 0 ? Window(parent) : DefaultRootWindow(display);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    // No key events: they go on to the host's window, whose shortcuts work
+    // over the UI too; the modifier keys come with each pointer event.
+    attributes.event_mask =
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
+    window_ = XCreateWindow(display, into, 0, 0, unsigned(std::max(size.width, 1)), unsigned(std::max(size.height, 1)),
+                            0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    XWindowAttributes created{};
+    if (window_ == 0 || XGetWindowAttributes(display, window_, &created) == 0) {
+        XCloseDisplay(display);
+        delete x_;
+        throw host::HostError("cannot make a window in the host's window " + std::to_string(parent));
+    }
+    x_->visual = created.visual;
+    x_->depth = created.depth;
+    x_->redShift = shiftOf(created.visual->red_mask);
+    x_->greenShift = shiftOf(created.visual->green_mask);
+    x_->blueShift = shiftOf(created.visual->blue_mask);
+    x_->gc = XCreateGC(display, window_, 0, nullptr);
+    // The size a host embedding the window lays out for it.
+    XSizeHints hints{};
+    hints.flags = PSize | PBaseSize | PMinSize;
+    hints.width = hints.base_width = hints.min_width = size.width;
+    hints.height = hints.base_height = hints.min_height = size.height;
+    XSetWMNormalHints(display, window_, &hints);
+    if (parent == 0) {
+        // A window of its own: closing it is a close, not the end of the connection.
+        x_->deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(display, window_, &x_->deleteWindow, 1);
+    }
+    XMapRaised(display, window_);
+    XFlush(display);
+}
+
+FrameWindow::~FrameWindow() {
+    Display* display = x_->display;
+    poll();  // a DestroyNotify already queued: the window went with its parent
+    XFreeGC(display, x_->gc);
+    if (!closed_) {
+        XErrorHandler previous = XSetErrorHandler(&ignoreErrors);
+        XDestroyWindow(display, window_);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    XCloseDisplay(display);
+    delete x_;
+}
+
+void FrameWindow::show(const platform::Frame& frame) {
+    if (closed_ || frame.width <= 0 || frame.height <= 0 ||
+        frame.rgba.size() < size_t(frame.width) * size_t(frame.height) * 4)
+        return;
+    pixelsWidth_ = frame.width, pixelsHeight_ = frame.height;
+    pixels_.resize(size_t(frame.width) * size_t(frame.height));
+    const uint8_t* rgba = frame.rgba.data();
+    for (size_t i = 0; i < pixels_.size(); ++i, rgba += 4)
+        pixels_[i] = uint32_t(rgba[0]) << x_->redShift | uint32_t(rgba[1]) << x_->greenShift |
+                     uint32_t(rgba[2]) << x_->blueShift;
+    draw();
+}
+
+void FrameWindow::draw() {
+    if (closed_ || pixels_.empty()) return;
+    XImage* image = XCreateImage(x_->display, x_->visual, unsigned(x_->depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(pixels_.data()), unsigned(pixelsWidth_),
+                                 unsigned(pixelsHeight_), 32, pixelsWidth_ * 4);
+    if (image == nullptr) return;
+    // The pixels are 32-bit words of this machine: Xlib converts to the server's order.
+    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    XPutImage(x_->display, window_, x_->gc, image, 0, 0, 0, 0, unsigned(pixelsWidth_), unsigned(pixelsHeight_));
+    image->data = nullptr;  // ours, not Xlib's to free
+    XDestroyImage(image);
+    XFlush(x_->display);
+}
+
+void FrameWindow::resize(host::ViewSize size) {
+    if (closed_ || size.width <= 0 || size.height <= 0) return;
+    size_ = size;
+    XResizeWindow(x_->display, window_, unsigned(size.width), unsigned(size.height));
+    XFlush(x_->display);
+}
+
+std::vector<WindowInput> FrameWindow::poll() {
+    std::vector<WindowInput> inputs;
+    while (!closed_ && XPending(x_->display) > 0) {
+        XEvent event;
+        XNextEvent(x_->display, &event);
+        translate(&event, inputs);
+    }
+    return inputs;
+}
+
+void FrameWindow::translate(const void* raw, std::vector<WindowInput>& out) {
+    const XEvent& event = *static_cast<const XEvent*>(raw);
+    const auto mouse = [&](host::MouseAction action, int x, int y, unsigned int state) {
+        WindowInput input;
+        input.action = action, input.x = x, input.y = y, input.modifiers = modifiersOf(state);
+        // Moves are taken together: the last of a run stands for it.
+        if (action == host::MouseAction::Move && !out.empty() && out.back().kind == WindowInput::Kind::Mouse &&
+            out.back().action == host::MouseAction::Move)
+            out.back() = input;
+        else
+            out.push_back(input);
+    };
+    switch (event.type) {
+        case ButtonPress:
+            if (event.xbutton.button == Button1)
+                mouse(host::MouseAction::Down, event.xbutton.x, event.xbutton.y, event.xbutton.state);
+            break;
+        case ButtonRelease:
+            if (event.xbutton.button == Button1)
+                mouse(host::MouseAction::Up, event.xbutton.x, event.xbutton.y, event.xbutton.state);
+            break;
+        case MotionNotify: mouse(host::MouseAction::Move, event.xmotion.x, event.xmotion.y, event.xmotion.state); break;
+        case Expose:
+            if (event.xexpose.count == 0) draw();
+            break;
+        case ConfigureNotify:
+            if (event.xconfigure.window == window_ &&
+                (event.xconfigure.width != size_.width || event.xconfigure.height != size_.height)) {
+                size_ = host::ViewSize{event.xconfigure.width, event.xconfigure.height};
+                WindowInput input;
+                input.kind = WindowInput::Kind::Resized, input.size = size_;
+                out.push_back(input);
+            }
+            break;
+        case ClientMessage:
+            if (x_->deleteWindow != 0 && Atom(event.xclient.data.l[0]) == x_->deleteWindow) {
+                WindowInput input;
+                input.kind = WindowInput::Kind::Closed;
+                out.push_back(input);
+            }
+            break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == window_) {
+                closed_ = true;
+                WindowInput input;
+                input.kind = WindowInput::Kind::Closed;
+                out.push_back(input);
+            }
+            break;
+        default: break;
+    }
+}
+
+}  // namespace lv2bridge
