@@ -13,7 +13,8 @@ bool forgePinValue(LV2_Atom_Forge& forge, const Urids& urids, std::string_view b
                          lv2_atom_forge_key(&forge, urids.pin) && lv2_atom_forge_int(&forge, pin) &&
                          lv2_atom_forge_key(&forge, urids.value) &&
                          lv2_atom_forge_atom(&forge, uint32_t(value.size()), urids.atomChunk) &&
-                         lv2_atom_forge_write(&forge, value.data(), uint32_t(value.size()));
+                         // An empty value (a pin cleared) is a chunk without a body: no bytes to copy.
+                         (value.empty() || lv2_atom_forge_write(&forge, value.data(), uint32_t(value.size())));
     lv2_atom_forge_pop(&forge, &frame);
     return written;
 }

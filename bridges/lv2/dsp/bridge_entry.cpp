@@ -10,7 +10,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <memory>
+#include <list>
+#include <mutex>
 #include <string>
 
 #include "bridge_instance.h"
@@ -60,27 +61,42 @@ const void* extensionData(const char* uri) {
 
 // The descriptor of the plug-in of one bundle (its URI kept alongside).
 struct BundleDescriptor {
+    std::filesystem::path bundle;
     std::string uri;
     LV2_Descriptor descriptor{};
     LV2_Lib_Descriptor library{};
 
-    explicit BundleDescriptor(const std::filesystem::path& bundle) {
-        const host::PatchFile patch = host::PatchFile::load(bundle / layout::patch);
-        if (!patch.plugin) throw host::PatchError(patch.where(1) + "no \"plugin\" section");
-        uri = patch.plugin->uri;
-        descriptor = {uri.c_str(), instantiate, connectPort, activate, run, deactivate, cleanup, extensionData};
-        library = {this, sizeof(LV2_Lib_Descriptor), [](LV2_Lib_Handle self) { delete static_cast<BundleDescriptor*>(self); },
-                   [](LV2_Lib_Handle self, uint32_t index) -> const LV2_Descriptor* {
-                       return index == 0 ? &static_cast<BundleDescriptor*>(self)->descriptor : nullptr;
-                   }};
-    }
+    explicit BundleDescriptor(const std::filesystem::path& folder);
 };
 
-std::unique_ptr<BundleDescriptor> describe(const std::filesystem::path& bundle) {
+// The descriptors hosts asked for, one per bundle, kept until this library is
+// unloaded (a few hundred bytes each): a host may call the library
+// descriptor's cleanup or never do (lilv does not), and lv2_descriptor hands
+// out the same one, so cleanup has nothing to free.
+std::mutex describedLock;
+std::list<BundleDescriptor> described;
+
+void release(LV2_Lib_Handle) {}
+
+BundleDescriptor::BundleDescriptor(const std::filesystem::path& folder) : bundle(folder) {
+    const host::PatchFile patch = host::PatchFile::load(bundle / layout::patch);
+    if (!patch.plugin) throw host::PatchError(patch.where(1) + "no \"plugin\" section");
+    uri = patch.plugin->uri;
+    descriptor = {uri.c_str(), instantiate, connectPort, activate, run, deactivate, cleanup, extensionData};
+    library = {this, sizeof(LV2_Lib_Descriptor), release, [](LV2_Lib_Handle self, uint32_t index) -> const LV2_Descriptor* {
+                   return index == 0 ? &static_cast<BundleDescriptor*>(self)->descriptor : nullptr;
+               }};
+}
+
+// The bundle's descriptor, made once; none for a bundle without a readable patch.
+BundleDescriptor* describe(const std::filesystem::path& bundle) {
+    const std::lock_guard guard(describedLock);
+    for (BundleDescriptor& d : described)
+        if (d.bundle == bundle) return &d;
     try {
-        return std::make_unique<BundleDescriptor>(bundle);
+        return &described.emplace_back(bundle);
     } catch (const std::exception&) {
-        return nullptr;  // a bundle without a readable patch has no plug-in
+        return nullptr;
     }
 }
 
@@ -89,15 +105,15 @@ std::unique_ptr<BundleDescriptor> describe(const std::filesystem::path& bundle) 
 }  // namespace lv2bridge
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Lib_Descriptor* lv2_lib_descriptor(const char* bundlePath, const LV2_Feature* const*) {
-    auto described = lv2bridge::describe(bundlePath);
-    return described ? &described.release()->library : nullptr;
+    lv2bridge::BundleDescriptor* described = lv2bridge::describe(bundlePath);
+    return described != nullptr ? &described->library : nullptr;
 }
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
-    static const auto described = [] {
+    static lv2bridge::BundleDescriptor* const described = [] {
         Dl_info self{};
         const bool found = dladdr(reinterpret_cast<const void*>(&lv2_descriptor), &self) != 0 && self.dli_fname != nullptr;
         return found ? lv2bridge::describe(std::filesystem::absolute(self.dli_fname).parent_path()) : nullptr;
     }();
-    return index == 0 && described ? &described->descriptor : nullptr;
+    return index == 0 && described != nullptr ? &described->descriptor : nullptr;
 }
