@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "eqscape.h"
+#include "gain_axis.h"
 #include "plot_axis.h"
 
 using namespace eq::scene;
@@ -82,7 +83,7 @@ void eqscape::drawAnalyser() {
     else if (stereoMode_.value() == eq::MidSide) first = 1005;
 
     scale(1.0f, 1.0f / vScale_);
-    scale(1.0f, -H / 64.0f);  // -32 dB at the bottom edge
+    scale(1.0f, eq::gainAxis::analyserPixelsPerDb(H));
     lineWidth(2.0f);
     const int32_t points = spectrumDrawPoints(spectra_.drawCount);
     setDrawType(first);
@@ -169,7 +170,7 @@ void eqscape::drawTotals() {
         lineWidth(3.0f);
         // A phase of +-1 (in units of pi) reaches 20 pixels from the edges.
         scale(1.0f, 1.0f / vScale_);
-        scale(1.0f, H / 2.0f - 20.0f);
+        scale(1.0f, eq::gainAxis::phaseReach(H));
         // The phases lie in -1..1: a step of more than 1 between columns is a
         // wrap, where the curve breaks instead of crossing the plot.
         constexpr float wrapJump = 1.0f;
@@ -179,7 +180,7 @@ void eqscape::drawTotals() {
             setDrawType(totalPhaseA(m) + 1);
             brokenStrip(&totals_.phaseB[0].x, totals_.phaseCountB, wrapJump);
         }
-        scale(1.0f, 1.0f / (H / 2.0f - 20.0f));
+        scale(1.0f, 1.0f / eq::gainAxis::phaseReach(H));
         scale(1.0f, vScale_);
     }
     lineWidth(2.0f);
@@ -206,7 +207,7 @@ bool eqscape::nodeCentre(const eq::EqBand& band, float& x, int32_t& y) const {
     const float zoom = plotZoom();
     const double across = eq::axis::zoomedX(eq::axis::columnOf(band.frequency, W - 2.0f * marginX_), zoom, plotPan(), W);
     double up = std::trunc(H / 4.0f);
-    if (eq::typeUsesGain(band.type)) up = std::trunc((H / 2.0f - marginY_) * band.gain / labelRange());
+    if (eq::typeUsesGain(band.type)) up = std::trunc(eq::gainAxis::pixelsAbove(band.gain, H / 2.0f - marginY_, labelRange()));
     if (!std::isfinite(across) || std::isnan(up)) return false;  // a node nowhere is not drawn
     x = float(std::clamp(across, -farthestNode, farthestNode));
     y = int32_t(std::clamp(up, -farthestNode, farthestNode));

@@ -8,6 +8,7 @@
 #include "eqscape.h"
 #include "portmath/portmath.h"
 #include "fontel/find_font.h"
+#include "gain_axis.h"
 #include "response.h"
 #include "vitrel/shader.h"
 #include "vitrel/window.h"
@@ -178,7 +179,7 @@ void eqscape::drawFrame() {
     uniformF(uniforms_.fillAlpha, 0.1f);
     const float zoom = plotZoom();
     panShift_ = 0.0f;
-    vScale_ = (H / 2.0f - marginY_) / plotRange();
+    vScale_ = eq::gainAxis::pixelsPerDb(H / 2.0f - marginY_, plotRange());
     if (!(vScale_ > 0.0f)) vScale_ = 1.0f;  // a view without height
     // The backdrop of the last frame, when this one would draw it alike; its
     // elements still set what they set, but draw nothing.
