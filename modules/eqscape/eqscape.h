@@ -289,7 +289,8 @@ private:
     eq::scene::Uniforms uniforms_;
     eq::scene::UniformMirror sent_;
     VitrelSnapshot backdrop_;
-    BackdropKey backdropKey_{};
+    BackdropKey backdropKey_{};   // of the backdrop kept
+    BackdropKey lastFrameKey_{};  // of the last frame's
     bool backdropReused_ = false;  // in this frame
     eq::scene::Sketch sketch_;
     float marginX_ = 0.0f;

@@ -202,11 +202,15 @@ void eqscape::drawFrame() {
     // Decibel 0 at the vertical centre.
     translate(0.0f, (H / 2.0f) / vScale_);
     drawDbLines();
-    if (!backdropReused_) {
+    // Kept once it has stayed the same for two frames: a frame that keeps it
+    // waits for the rasteriser here, which a run of changing frames (a theme
+    // or range being dragged) should not pay for.
+    if (!backdropReused_ && key == lastFrameKey_) {
         sketch_.flush();
         backdropKey_ = key;
         if (!backdrop_.keep(int(W), int(H))) backdropKey_ = BackdropKey{};
     }
+    lastFrameKey_ = key;
     backdropReused_ = false;
     drawAnalyser();
     const int32_t hold = analyserHold_.value();

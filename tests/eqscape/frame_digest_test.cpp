@@ -173,18 +173,20 @@ TEST_F(FrameDigest, AFrameAfterAChangeIsTheFrameDrawnAfresh) {
         ASSERT_TRUE(paintedFrame(*view).has_value());
         deliver(*gui, c);
         const auto changed = paintedFrame(*view);
-        const auto again = paintedFrame(*view);  // over the backdrop it kept
+        const auto again = paintedFrame(*view);  // keeps its backdrop
+        const auto reused = paintedFrame(*view);  // over the backdrop kept
 
         auto freshGui = host::GuiInstance::create(testing_support::openDeliverable("eqscape"), "MY_eqscape");
         showcaseAnd()(*freshGui);
         deliver(*freshGui, c);
         host::View fresh(*freshGui, width, height);
         const auto afresh = paintedFrame(fresh);
-        ASSERT_TRUE(changed && again && afresh);
+        ASSERT_TRUE(changed && again && reused && afresh);
         EXPECT_EQ(digestOf(*changed), digestOf(*afresh));
         EXPECT_EQ(digestOf(*again), digestOf(*afresh));
-        if (digestOf(*changed) != digestOf(*afresh) || digestOf(*again) != digestOf(*afresh)) {
-            host::savePng(*changed, testing_support::artifact(std::string("backdrop_changed_") + c.name));
+        EXPECT_EQ(digestOf(*reused), digestOf(*afresh));
+        if (digestOf(*changed) != digestOf(*afresh) || digestOf(*reused) != digestOf(*afresh)) {
+            host::savePng(*reused, testing_support::artifact(std::string("backdrop_reused_") + c.name));
             host::savePng(*afresh, testing_support::artifact(std::string("backdrop_afresh_") + c.name));
         }
     }
