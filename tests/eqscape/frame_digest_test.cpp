@@ -139,10 +139,11 @@ TEST_F(FrameDigest, EveryFrameOfTheTableIsTheRecordedOne) {
     if (!newDigests.empty()) std::printf("frames that differ, with their digests:\n%s", newDigests.c_str());
 }
 
-// A frame whose first layers (background, title, grid, decibel lines) were
-// drawn alike in the frame before puts that frame's back instead of drawing
-// them again. After a change of each thing those layers are drawn from, the
-// next frame must be the one a view drawing it afresh makes.
+// Once a frame's first layers (background, title, grid, decibel lines) have
+// stayed alike for two frames they are kept, and later frames put them back
+// instead of drawing them. After a change of each thing those layers are
+// drawn from, the frame that follows, the one that keeps them and the one
+// drawn over them must each be the one a view drawing it afresh makes.
 TEST_F(FrameDigest, AFrameAfterAChangeIsTheFrameDrawnAfresh) {
     struct Change {
         const char* name;
