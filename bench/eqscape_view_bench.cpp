@@ -8,7 +8,9 @@
 // its clear to the return of its last draw call, with the array draw calls
 // and heap allocations it makes ("draw_calls" and "allocations" per frame).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +52,16 @@ struct Editor {
     }
 };
 
+// The processor time of every thread of the process so far (the
+// rasteriser's threads included), in seconds: less moved than the wall time
+// by other work on the machine.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](timeval t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Wall time per paint, in seconds.
 template <class Paint>
 double wallPerPaint(Paint paint, int paints) {
@@ -75,7 +87,9 @@ BENCHMARK(paintAClearOnlyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void paintTheEditor(benchmark::State& state) {
     Editor editor;
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) editor.view.paint();
+    state.counters["cpu_ms"] = 1e3 * (processCpuSeconds() - cpuBefore) / double(std::max<int64_t>(state.iterations(), 1));
     // The baseline measured in the same run, right after.
     host::View& clearOnly = clearOnlyView();
     clearOnly.paint();
@@ -84,6 +98,22 @@ void paintTheEditor(benchmark::State& state) {
     state.counters["times_clear_only"] = editorFrame / clearFrame;
 }
 BENCHMARK(paintTheEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same paint after a change of what the backdrop (background, title,
+// grid and decibel lines) is drawn from: the hue turns a little every frame,
+// so no frame can put back the last one's backdrop.
+void paintTheEditorAfterAThemeChange(benchmark::State& state) {
+    Editor editor;
+    const double cpuBefore = processCpuSeconds();
+    float hue = 0.0f;
+    for (auto _ : state) {
+        hue = hue > 0.5f ? 0.0f : hue + 0.001f;
+        editor.gui->deliver(eq::pins::hue, hue);
+        editor.view.paint();
+    }
+    state.counters["cpu_ms"] = 1e3 * (processCpuSeconds() - cpuBefore) / double(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(paintTheEditorAfterAThemeChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void cpuSideOfAFrame(benchmark::State& state) {
     Editor editor;

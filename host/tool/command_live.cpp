@@ -236,10 +236,10 @@ void printStats(const Session& session) {
     }
     for (const auto& window : session.windows) {
         const LiveWindow::Latency l = window->latency();
-        std::printf("%s: mouse move to frame shown: %lld moves, mean %.2f ms, max %.2f ms (the view's handling and "
-                    "painting: mean %.2f ms)\n",
-                    window->name().c_str(), static_cast<long long>(l.count), 1000 * l.meanSeconds, 1000 * l.maxSeconds,
-                    1000 * l.viewSeconds);
+        std::printf("%s: mouse move to frame shown: %lld moves, mean %.2f ms, median %.2f ms, 95th percentile "
+                    "%.2f ms, max %.2f ms (the view's handling and painting: mean %.2f ms)\n",
+                    window->name().c_str(), static_cast<long long>(l.count), 1000 * l.meanSeconds,
+                    1000 * l.medianSeconds, 1000 * l.percentile95Seconds, 1000 * l.maxSeconds, 1000 * l.viewSeconds);
     }
 }
 

@@ -1,9 +1,12 @@
 #include "live_window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "host/error.h"
 #include "host/png.h"
+#include "platform/control.h"
 
 namespace suitehost {
 
@@ -19,7 +22,8 @@ host::Modifiers heldModifiers() {
 }  // namespace
 
 LiveWindow::LiveWindow(const std::string& name, host::GuiInstance& gui, host::ViewSize size)
-    : name_(name), view_(gui, size.width, size.height) {
+    : name_(name), size_(size), view_(gui, size.width, size.height) {
+    latencySamples_.reserve(latencySampleCapacity);
     window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width,
                                size.height, SDL_WINDOW_SHOWN);
     // The software renderer: a frame is a texture copy, and it needs no GL
@@ -79,13 +83,17 @@ void LiveWindow::show(Clock::time_point now) {
     // A frame that answers a mouse move goes to the screen at once; others at
     // most once per 60 Hz frame.
     if (swapped == shownSwap_ || (!movedAt_ && now - shownAt_ < frameTime)) return;
-    const auto frame = view_.frame();
-    if (!frame) return;
-    SDL_UpdateTexture(texture_, nullptr, frame->rgba.data(), frame->width * 4);
+    // The frame goes straight into the texture's pixels: one copy.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    const bool copied = platform::copyLastFrame(view_.child(), pixels, pitch, size_.width, size_.height);
+    SDL_UnlockTexture(texture_);
+    if (!copied) return;
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    if (shownSwap_ == 0) std::printf("showing %s (%dx%d)\n", name_.c_str(), frame->width, frame->height);
+    if (shownSwap_ == 0) std::printf("showing %s (%dx%d)\n", name_.c_str(), size_.width, size_.height);
     shownSwap_ = swapped;
     shownAt_ = now;
     if (movedAt_) {
@@ -93,6 +101,7 @@ void LiveWindow::show(Clock::time_point now) {
         ++latencies_;
         latencySum_ += seconds;
         latencyMax_ = std::max(latencyMax_, seconds);
+        if (latencySamples_.size() < latencySampleCapacity) latencySamples_.push_back(seconds);
         movedAt_.reset();
     }
 }
@@ -111,8 +120,20 @@ void LiveWindow::saveShot(const std::filesystem::path& file) const {
 }
 
 LiveWindow::Latency LiveWindow::latency() const {
-    return Latency{latencies_, latencies_ > 0 ? latencySum_ / double(latencies_) : 0.0, latencyMax_,
-                   moves_ > 0 ? moveSum_ / double(moves_) : 0.0};
+    Latency l{latencies_, latencies_ > 0 ? latencySum_ / double(latencies_) : 0.0, latencyMax_,
+              moves_ > 0 ? moveSum_ / double(moves_) : 0.0};
+    std::vector<double> sorted = latencySamples_;
+    std::sort(sorted.begin(), sorted.end());
+    // The nearest-rank percentile of the first moves (all of them unless a
+    // session is very long).
+    const auto percentile = [&](double p) {
+        if (sorted.empty()) return 0.0;
+        const auto rank = size_t(std::ceil(p / 100.0 * double(sorted.size())));
+        return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
+    };
+    l.medianSeconds = percentile(50);
+    l.percentile95Seconds = percentile(95);
+    return l;
 }
 
 }  // namespace suitehost

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/description.h"
 #include "host/view.h"
@@ -51,6 +52,7 @@ public:
         int64_t count = 0;
         double meanSeconds = 0, maxSeconds = 0;
         double viewSeconds = 0;  // of which the view's own handling and painting of a move (mean)
+        double medianSeconds = 0, percentile95Seconds = 0;
     };
     Latency latency() const;
 
@@ -58,6 +60,7 @@ private:
     void release();
 
     std::string name_;
+    host::ViewSize size_;
     host::View view_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -67,6 +70,8 @@ private:
     std::optional<SDL_Point> move_;             // the last move not yet given to the view
     std::optional<Clock::time_point> movedAt_;  // the first move not yet on screen
     int64_t latencies_ = 0;
+    static constexpr size_t latencySampleCapacity = 100000;
+    std::vector<double> latencySamples_;
     double latencySum_ = 0, latencyMax_ = 0;
     int64_t moves_ = 0;
     double moveSum_ = 0;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -31,6 +32,7 @@
 #include "totals.h"
 #include "vitrel/gl_view.h"
 #include "vitrel/shader.h"
+#include "vitrel/snapshot.h"
 
 class eqscape final : public VitrelView {
 public:
@@ -154,12 +156,18 @@ private:
     // The view (eqscape_view.cpp): set-up of one opening, one frame.
     void viewOpened(int width, int height) override;
     void paintView() override { drawFrame(); }
+    void viewClosing() override { backdrop_.forget(); }
     void viewSetUp(int32_t width, int32_t height);
     VitrelProgram loadProgram(const char* vertexFile, const char* fragmentFile);
     void loadFonts(int32_t width, int32_t height);
     void buildGridStrip(float w, float h);
     void buildDbStrip(float w);
     void drawFrame();
+    // What the backdrop (background, title, grid and decibel lines) is drawn
+    // from; a frame with the same puts the kept backdrop back.
+    using BackdropKey = std::array<uint32_t, 20>;
+    BackdropKey backdropKey() const;
+    bool drawsBackdrop() const { return !backdropReused_; }
     // The plot (eqscape_plot.cpp).
     void drawBackground();
     void drawTitle();
@@ -167,6 +175,9 @@ private:
     void drawAnalyser();
     void drawDifference();
     void drawBandCurves(bool withTotals);
+    // Gathers into fillDrawn_ the band's fill triangles that can cover a
+    // pixel, in their order; answers the number of indices.
+    int32_t fillTrianglesWithPixels(const eq::EqBand& band);
     void drawTotals();
     void drawBorder();
     void drawNodes();
@@ -185,8 +196,16 @@ private:
     // each first draws the boxes and texts the sketch has gathered.
     void setDrawType(int32_t code) { uniformI(uniforms_.drawType, code); }
     void setNode(int32_t node) { uniformI(uniforms_.node, node); }
-    void uniformI(GLint location, int32_t value) { sketch_.flush(), glUniform1i(location, value); }
-    void uniformF(GLint location, float value) { sketch_.flush(), glUniform1f(location, value); }
+    // A write of the value a uniform holds already leaves the gathered shapes
+    // gathered: they would be drawn with that value all the same.
+    void uniformI(GLint location, int32_t value) {
+        if (sent_.write(uniforms_.indexOf(location), uint32_t(value))) sketch_.flush();
+        glUniform1i(location, value);
+    }
+    void uniformF(GLint location, float value) {
+        if (sent_.write(uniforms_.indexOf(location), std::bit_cast<uint32_t>(value))) sketch_.flush();
+        glUniform1f(location, value);
+    }
     void translate(float x, float y) { sketch_.flush(), glTranslatef(x, y, 0.0f); }
     void scale(float x, float y) { sketch_.flush(), glScalef(x, y, 1.0f); }
     void blendFunc(GLenum source, GLenum destination) { sketch_.flush(), glBlendFunc(source, destination); }
@@ -268,6 +287,11 @@ private:
     // The view.
     VitrelProgram sceneProgram_, textProgram_;
     eq::scene::Uniforms uniforms_;
+    eq::scene::UniformMirror sent_;
+    VitrelSnapshot backdrop_;
+    BackdropKey backdropKey_{};   // of the backdrop kept
+    BackdropKey lastFrameKey_{};  // of the last frame's
+    bool backdropReused_ = false;  // in this frame
     eq::scene::Sketch sketch_;
     float marginX_ = 0.0f;
     float marginY_ = 0.0f;
@@ -277,6 +301,7 @@ private:
     std::array<float, stripCapacity> dbStrip_{};
     int32_t dbStripCount_ = 0;
     std::array<GLushort, eq::fillIndexCapacity> fillIndices_{};  // see eq::fillIndices
+    std::array<GLushort, eq::fillIndexCapacity> fillDrawn_{};    // the ones a frame draws
     float vScale_ = 1.0f;
     float panShift_ = 0.0f;
     FontelFont smallFont_, titleFont_, titleItalicFont_, subtitleFont_, nodeFont_, panelFont_, panelItalicFont_;

@@ -12,9 +12,12 @@
 #include <cstdio>
 
 #include "eqscape.h"
+#include "controls_layout.h"
+#include "gain_axis.h"
 #include "plot_axis.h"
 
 using namespace eq::scene;
+namespace layout = eq::controls;
 
 namespace {
 
@@ -50,13 +53,14 @@ void eqscape::drawDbScale() {
     const int32_t last = fine ? 11 : int32_t(std::ceil(range)) - 1;
     Text text;
     for (int32_t v = 0; v <= last && float(v) < (fine ? 12.0f : range); v += step) {
-        const float y = (float(v) / range) * H / 2;
+        const float y = eq::gainAxis::rowsBelow(float(v), range, H);
         std::snprintf(text.c, sizeof text.c, "%i", v);
-        sketch_.text(smallFont_, 15, -y - 3, text.c);
-        sketch_.text(smallFont_, W - 5, -y - 3, text.c);
+        const float left = layout::dbLabelLeftX, right = W - layout::dbLabelRightInset, raise = layout::dbLabelRaise;
+        sketch_.text(smallFont_, left, -y - raise, text.c);
+        sketch_.text(smallFont_, right, -y - raise, text.c);
         std::snprintf(text.c, sizeof text.c, "%i", -v);
-        sketch_.text(smallFont_, 15, y - 3, text.c);
-        sketch_.text(smallFont_, W - 5, y - 3, text.c);
+        sketch_.text(smallFont_, left, y - raise, text.c);
+        sketch_.text(smallFont_, right, y - raise, text.c);
     }
 }
 
@@ -82,8 +86,8 @@ void eqscape::drawFrequencyScale() {
         if (f > 900.0f) std::snprintf(text.c, sizeof text.c, "%.0fk", double(f * 0.001f));
         else std::snprintf(text.c, sizeof text.c, "%.0f", double(f));
         const float shownX = keptInside(x, 0.5f * float(smallFont_.strokeLineWidth(text.c)) + 1.0f, W);
-        sketch_.text(smallFont_, shownX, 2 - H / 2, text.c);
-        sketch_.text(smallFont_, shownX, H / 2 - 8, text.c);
+        sketch_.text(smallFont_, shownX, layout::frequencyLabelTop - H / 2, text.c);
+        sketch_.text(smallFont_, shownX, H / 2 - layout::frequencyLabelBottom, text.c);
     }
 }
 
@@ -91,12 +95,12 @@ void eqscape::drawNodeInfo(int32_t k, float X, int32_t Y) {
     const eq::EqBand& band = bands_[size_t(k)];
     setDrawType(Shade);
     const bool passType = band.type == eq::LowPass || band.type == eq::HighPass;
-    bool above = Y < 145 && (band.gain > 0.0 || passType || Y < -140);
-    // A callout reaches 70 pixels from its node's centre: one that would leave
-    // the view on its side goes to the other side where it fits there.
-    const float halfH = viewHeight() / 2;
-    if (above && float(Y) + 70 > halfH && 70 - float(Y) <= halfH) above = false;
-    else if (!above && 70 - float(Y) > halfH && float(Y) + 70 <= halfH) above = true;
+    bool above = Y < layout::calloutAboveUnder && (band.gain > 0.0 || passType || Y < layout::calloutAboveNear);
+    // A callout that would leave the view on its side goes to the other side
+    // where it fits there.
+    const float halfH = viewHeight() / 2, reach = layout::calloutReach;
+    if (above && float(Y) + reach > halfH && reach - float(Y) <= halfH) above = false;
+    else if (!above && reach - float(Y) > halfH && float(Y) + reach <= halfH) above = true;
 
     // The parameter text; below the node only the shelves keep their own.
     const bool kilo = band.frequency > 1000.0;
@@ -131,18 +135,11 @@ void eqscape::drawNodeInfo(int32_t k, float X, int32_t Y) {
     Text label;
     std::snprintf(label.c, sizeof label.c, "%.*s", int(band.longLabel.size()), band.longLabel.data());
 
-    // Offsets from the node's centre line of the box, its pointer and its
-    // band-coloured strip: above the node the box hangs under its header,
-    // below it stands on its footer.
-    struct Shape {
-        float boxNear, boxFar, tipBase, tip, outlineBase, outlineTip, stripFar;
-    };
-    constexpr Shape aboveShape{-19, -60, -19, -9, -19, -9, -70};
-    constexpr Shape belowShape{18, 60, 18, 8, 19, 9, 70};
-    const Shape& at = above ? aboveShape : belowShape;
+    const layout::CalloutShape& at = above ? layout::calloutAbove : layout::calloutBelow;
     // The box moves inside the view; its pointer still ends at the node.
-    const float boxX = keptInside(X, 22.0f, viewWidth());
-    const float xl = boxX - 22, xr = boxX + 22, w = 44, y = float(Y);
+    const float boxX = keptInside(X, layout::calloutHalfWidth, viewWidth());
+    const float xl = boxX - layout::calloutHalfWidth, xr = boxX + layout::calloutHalfWidth, w = layout::calloutWidth;
+    const float y = float(Y);
     setNode(noBand);
     setDrawType(Shade);
     sketch_.box(xl, at.boxFar - y, xr, at.boxNear - y);
@@ -154,9 +151,9 @@ void eqscape::drawNodeInfo(int32_t k, float X, int32_t Y) {
                                   at.outlineBase - y, X, at.outlineTip - y, xl + w / 3, at.outlineBase - y, xl,
                                   at.outlineBase - y, xl, at.stripFar - y});
     smallFont_.alignCentre();
-    const float parameterY = above ? -float(integerPart(y + 46.0)) : -float(integerPart(y - 34.0));
-    const float labelY = above ? -float(integerPart(y + 55.0)) : -float(integerPart(y - 25.0));
-    const float routingY = above ? -float(integerPart(y + 67.0)) : -float(integerPart(y - 62.0));
+    const float parameterY = -float(integerPart(y + double(at.parameterRow)));
+    const float labelY = -float(integerPart(y + double(at.labelRow)));
+    const float routingY = -float(integerPart(y + double(at.routingRow)));
     sketch_.text(smallFont_, boxX, parameterY, parameters.c);
     sketch_.text(smallFont_, boxX, labelY, label.c);
     setDrawType(lightness_.value() > 0.0f ? Shade : TotalMagnitude);
@@ -179,70 +176,82 @@ void eqscape::drawOptionBar() {
     const float W = viewWidth(), m = W / 2;
     const float q = float(integerPart(W / 2));
     smallFont_.alignCentre();
-    const auto option = [&](float boxX, float labelX, OptionLook look, const char* text) {
-        setDrawType(look.box);
-        sketch_.box(boxX - 30, 13, boxX + 30, 22);
-        setDrawType(look.label);
-        sketch_.text(smallFont_, labelX, 15, text);
-    };
+    // The stereo mode's label centres on half the view's whole width, the
+    // others on the whole half width.
     const float half = float(integerPart(W)) / 2;
+    const auto option = [&](layout::Option which, OptionLook look, const char* text) {
+        const float c = layout::optionCentre(which), boxX = m + c;
+        const float labelX = which == layout::Option::StereoMode ? half : q + c;
+        setDrawType(look.box);
+        sketch_.box(boxX - layout::optionHalfWidth, layout::topRowTop, boxX + layout::optionHalfWidth,
+                    layout::topRowBottom);
+        setDrawType(look.label);
+        sketch_.text(smallFont_, labelX, layout::topLabelY, text);
+    };
+    using enum layout::Option;
     switch (stereoMode_.value()) {
-    case eq::TrueStereo: option(m, half, optionOff, "TRUE STEREO"); break;
-    case eq::SplitStereo: option(m, half, optionOn, "SPLIT STEREO"); break;
-    case eq::MidSide: option(m, half, optionThird, "MID-SIDE"); break;
+    case eq::TrueStereo: option(StereoMode, optionOff, "TRUE STEREO"); break;
+    case eq::SplitStereo: option(StereoMode, optionOn, "SPLIT STEREO"); break;
+    case eq::MidSide: option(StereoMode, optionThird, "MID-SIDE"); break;
     default: break;
     }
-    option(m + 65, q + 65, nodeInfo_.value() == 1 ? optionOn : optionOff, "NODE INFO");
-    option(m - 65, q - 65, showPhase_.value() == 1 ? optionOn : optionOff, "SHOW PHASE");
+    option(NodeInfo, nodeInfo_.value() == 1 ? optionOn : optionOff, "NODE INFO");
+    option(ShowPhase, showPhase_.value() == 1 ? optionOn : optionOff, "SHOW PHASE");
     switch (analyser_.value()) {
-    case 0: option(m - 130, q - 130, optionOff, "ANALYSER"); break;
-    case 1: option(m - 130, q - 130, optionOn, "INPUT"); break;
-    case 2: option(m - 130, q - 130, optionOn, "OUTPUT"); break;
-    case 3: option(m - 130, q - 130, optionOn, "IN V OUT"); break;
+    case 0: option(Analyser, optionOff, "ANALYSER"); break;
+    case 1: option(Analyser, optionOn, "INPUT"); break;
+    case 2: option(Analyser, optionOn, "OUTPUT"); break;
+    case 3: option(Analyser, optionOn, "IN V OUT"); break;
     default: break;
     }
-    if (sampling_.value() != 0) option(m + 130, q + 130, optionOn, "SAMPLING 4x");
-    else option(m + 130, q + 130, optionOff, "SAMPLING 1x");
+    if (sampling_.value() != 0) option(Sampling, optionOn, "SAMPLING 4x");
+    else option(Sampling, optionOff, "SAMPLING 1x");
 }
 
 void eqscape::drawZoomButtons() {
     const float T = float(integerPart(viewHeight()));
+    using namespace layout;
     setDrawType(ButtonOff);
-    for (int32_t k = 0; k < 10; ++k) sketch_.box(24.0f + 22 * k, T - 23, 41.0f + 22 * k, T - 14);
+    for (int32_t k = 0; k < presetCount; ++k) {
+        const float left = presetLeft + presetPitch * float(k);
+        sketch_.box(left, T - bottomRowTop, left + presetWidth, T - bottomRowBottom);
+    }
     setDrawType(TotalMagnitude);
-    static constexpr const char* labels[10] = {"50", "100", "200", "400", "1k", "2k", "4k", "8k", "10k", "ALL"};
-    static constexpr float x[10] = {33, 54, 76, 98, 121, 142, 164, 186, 208, 230};
-    for (int32_t k = 0; k < 10; ++k) sketch_.text(smallFont_, x[k], T - 21, labels[k]);
+    static constexpr const char* labels[presetCount] = {"50", "100", "200", "400", "1k", "2k", "4k", "8k", "10k", "ALL"};
+    for (int32_t k = 0; k < presetCount; ++k) sketch_.text(smallFont_, presetLabelX[k], T - bottomLabelRow, labels[k]);
 }
 
 void eqscape::drawRangeButtons() {
     const float W = viewWidth();
     const float T = float(integerPart(viewHeight()));
+    using namespace layout;
     setDrawType(ButtonOff);
-    for (int32_t k = 0; k < 10; ++k) sketch_.box(W - 41 - 22.0f * k, T - 23, W - 24 - 22.0f * k, T - 14);
+    for (int32_t k = 0; k < presetCount; ++k)
+        sketch_.box(W - (presetLeft + presetWidth) - presetPitch * float(k), T - bottomRowTop,
+                    W - presetLeft - presetPitch * float(k), T - bottomRowBottom);
     setDrawType(TotalMagnitude);
-    static constexpr const char* labels[10] = {"30", "24", "21", "18", "12", "9", "6", "3", "2", "1"};
-    static constexpr float x[10] = {33, 54, 76, 98, 121, 142, 164, 186, 208, 230};
-    for (int32_t k = 0; k < 10; ++k) sketch_.text(smallFont_, W - x[k], T - 21, labels[k]);
+    static constexpr const char* labels[presetCount] = {"30", "24", "21", "18", "12", "9", "6", "3", "2", "1"};
+    for (int32_t k = 0; k < presetCount; ++k) sketch_.text(smallFont_, W - presetLabelX[k], T - bottomLabelRow, labels[k]);
 }
 
 void eqscape::drawCornerButtons() {
     const float W = viewWidth();
+    using namespace layout;
     setDrawType(ButtonOff);
-    sketch_.box(W - 41, 13, W - 24, 22);
-    sketch_.box(W - 63, 13, W - 46, 22);
+    sketch_.box(W - settingsButton.left, topRowTop, W - settingsButton.right, topRowBottom);
+    sketch_.box(W - holdButton.left, topRowTop, W - holdButton.right, topRowBottom);
     setDrawType(TotalMagnitude);
-    sketch_.text(smallFont_, W - 32, 15, "RGB");
+    sketch_.text(smallFont_, W - settingsButton.label, topLabelY, "RGB");
     static constexpr const char* holdLabels[3] = {"RAW", "SM", "HO"};
     const int32_t hold = analyserHold_.value();
-    if (hold >= 0 && hold <= 2) sketch_.text(smallFont_, W - 54, 15, holdLabels[hold]);
+    if (hold >= 0 && hold <= 2) sketch_.text(smallFont_, W - holdButton.label, topLabelY, holdLabels[hold]);
 }
 
 void eqscape::drawVersion() {
     smallFont_.alignLeft();
     Text text;
     std::snprintf(text.c, sizeof text.c, "MERIDIAN V%.2f", double(editorVersion));
-    sketch_.text(smallFont_, 24, 15, text.c);
+    sketch_.text(smallFont_, layout::versionX, layout::versionY, text.c);
 }
 
 void eqscape::drawReadout() {
@@ -251,11 +260,13 @@ void eqscape::drawReadout() {
     const bool on = readout_.value() == 1;
     const bool phase = showPhase_.value() == 1;
     const int32_t mode = stereoMode_.value();
-    const float top = H - 23, bottom = H - 14, row = H - 21;
+    using namespace layout;
+    const float top = H - bottomRowTop, bottom = H - bottomRowBottom, row = H - bottomLabelRow;
+    const float leftText = q - readoutTextX, rightText = q + readoutTextX;
     smallFont_.alignCentre();
 
-    const auto leftBox = [&] { sketch_.box(m - 160, top, m - 35, bottom); };
-    const auto rightBox = [&] { sketch_.box(m + 35, top, m + 160, bottom); };
+    const auto leftBox = [&] { sketch_.box(m - readoutSideOuter, top, m - readoutSideInner, bottom); };
+    const auto rightBox = [&] { sketch_.box(m + readoutSideInner, top, m + readoutSideOuter, bottom); };
     Text text;
     const auto centreText = [&] {
         std::snprintf(text.c, sizeof text.c, "%i", integerPart(sampleRate_.value()));
@@ -276,15 +287,16 @@ void eqscape::drawReadout() {
     const bool pointerOnCurves = mouseColumn_ >= 0 && mouseColumn_ < totals_.magnitudeCountA / 2;
     const auto marker = [&](float y, bool outer) {
         if (!pointerOnCurves || std::isnan(y)) return;
-        const float x0 = float(pointerX_) - (outer ? 3.0f : 2.0f);
-        const float y0 = std::clamp(y, -100000.0f, 100000.0f) - (outer ? 3.0f : 2.0f);
-        const float size = outer ? 7.0f : 5.0f;
+        const float markerReach = outer ? outerMarkerReach : innerMarkerReach;
+        const float x0 = float(pointerX_) - markerReach;
+        const float y0 = std::clamp(y, -100000.0f, 100000.0f) - markerReach;
+        const float size = outer ? outerMarkerSize : innerMarkerSize;
         sketch_.box(x0, y0, x0 + size, y0 + size);
     };
 
     const int32_t buttonCode = on ? ButtonOn : ButtonOff;
     setDrawType(buttonCode);
-    sketch_.box(m - 30, top, m + 30, bottom);
+    sketch_.box(m - readoutCentreHalfWidth, top, m + readoutCentreHalfWidth, bottom);
 
     const int32_t column = mouseColumn_;
     const float magA = valueAt(totals_.magnitudeA, totals_.magnitudeCountA, column);
@@ -292,8 +304,9 @@ void eqscape::drawReadout() {
     const float magB = valueAt(totals_.magnitudeB, totals_.magnitudeCountB, column);
     const float phaseB = valueAt(totals_.phaseB, totals_.phaseCountB, column);
     const float range = labelRange();
-    const float yA = magA / range * H / 2 + H / 2, yB = magB / range * H / 2 + H / 2;
-    const float pA = (H / 2 - 20) * phaseA + H / 2, pB = (H / 2 - 20) * phaseB + H / 2;
+    const float yA = eq::gainAxis::rowsBelow(magA, range, H) + H / 2, yB = eq::gainAxis::rowsBelow(magB, range, H) + H / 2;
+    const float phaseReach = eq::gainAxis::phaseReach(H);
+    const float pA = phaseReach * phaseA + H / 2, pB = phaseReach * phaseB + H / 2;
     const bool one = totals_.combineMode != 2;
 
     if (one) {
@@ -302,10 +315,10 @@ void eqscape::drawReadout() {
         setDrawType(on ? Shade : TotalMagnitude);
         centreText();
         std::snprintf(text.c, sizeof text.c, "%i hertz %.2f decibels", frequency, double(-magA));
-        sketch_.text(smallFont_, q - 98, row, text.c);
+        sketch_.text(smallFont_, leftText, row, text.c);
         if (phase) std::snprintf(text.c, sizeof text.c, "%.2f degrees", double(phaseA * -180.0f));
         else std::snprintf(text.c, sizeof text.c, "NO PHASE DATA");
-        sketch_.text(smallFont_, q + 98, row, text.c);
+        sketch_.text(smallFont_, rightText, row, text.c);
     }
     const int32_t e = mode == eq::MidSide ? 2 : 0;
     if (mode > 0) {
@@ -338,8 +351,8 @@ void eqscape::drawReadout() {
             setDrawType(Shade);
         }
         curveText(magA, phaseA);
-        sketch_.text(smallFont_, q - 98, row, text.c);
-        sketch_.text(smallFont_, q + 98, row, text.c);
+        sketch_.text(smallFont_, leftText, row, text.c);
+        sketch_.text(smallFont_, rightText, row, text.c);
         return;
     }
     if (on) {
@@ -361,6 +374,6 @@ void eqscape::drawReadout() {
     setDrawType(on ? Shade : TotalMagnitude);
     centreText();
     setDrawType(Shade);
-    sketch_.text(smallFont_, q - 98, row, curveText(magA, phaseA));
-    sketch_.text(smallFont_, q + 98, row, curveText(magB, phaseB));
+    sketch_.text(smallFont_, leftText, row, curveText(magA, phaseA));
+    sketch_.text(smallFont_, rightText, row, curveText(magB, phaseB));
 }

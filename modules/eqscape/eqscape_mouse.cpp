@@ -12,12 +12,15 @@
 #include <numeric>
 
 #include "eqscape.h"
+#include "controls_layout.h"
 #include "flag_hold.h"
+#include "gain_axis.h"
 #include "panel_layout.h"
 #include "plot_axis.h"
 #include "response.h"
 
 namespace pins = eq::pins;
+namespace layout = eq::controls;
 
 namespace {
 
@@ -30,6 +33,11 @@ bool controlHeld() { return held(VK_CONTROL); }
 bool leftAltHeld() { return held(VK_LMENU); }
 
 bool within(float value, float low, float high) { return value >= low && value <= high; }  // NaN is outside
+bool inTopRow(int32_t y) { return y >= layout::topHitFirst && y <= layout::topHitLast; }
+// A corner button, strictly inside its box.
+bool onCornerButton(int32_t x, float w, const layout::FromRight& button) {
+    return float(x) > w - button.left && float(x) < w - button.right;
+}
 // Clamps; not a number becomes `fallback`.
 float bounded(float value, float low, float high, float fallback) {
     return std::isnan(value) ? fallback : std::clamp(value, low, high);
@@ -60,14 +68,16 @@ void eqscape::mapPointer(int32_t x, int32_t y) {
 float eqscape::pointerGain(int32_t y) const {
     const float half = std::max(viewHeight() / 2.0f, 0.5f);
     const float limit = bounded(std::fabs(gainLimit_.value()), 0.0f, 30.0f, 30.0f);
-    const float gain = (float(y) - viewHeight() / 2.0f) / half * -labelRange();
+    const float gain = eq::gainAxis::gainAt(float(y) - viewHeight() / 2.0f, half, labelRange());
     return std::clamp(gain, -limit, limit);
 }
 
 bool eqscape::nodeHit(const eq::EqBand& band, int32_t y) const {
     const double half = viewHeight() / 2.0;
-    const double ny = eq::typeUsesGain(band.type) ? half - half * band.gain / labelRange() : viewHeight() / 4.0;
-    return axisX_ > band.nodeX - 10 && axisX_ < band.nodeX + 10 && y > ny - 10 && y < ny + 10;
+    const double ny =
+        eq::typeUsesGain(band.type) ? half - eq::gainAxis::pixelsAbove(band.gain, half, labelRange()) : viewHeight() / 4.0;
+    const double reach = layout::nodeHitReach;
+    return axisX_ > band.nodeX - reach && axisX_ < band.nodeX + reach && y > ny - reach && y < ny + reach;
 }
 
 // ---- Button down ----------------------------------------------------------------
@@ -82,7 +92,7 @@ int32_t eqscape::onLButtonDown(WPARAM, int32_t x, int32_t y) {
         return 0;
     }
     const float w = viewWidth(), h = viewHeight(), m = w / 2;
-    if (x > w - 63 && x < w - 46 && y >= 14 && y <= 21) {
+    if (onCornerButton(x, w, layout::holdButton) && inTopRow(y)) {
         const int32_t hold = pins::nextOption(analyserHold_.value(), 0, 2);
         analyserHold_.setValue(hold);
         if (hold == 2) eq::resetSpectra(spectra_);
@@ -90,12 +100,13 @@ int32_t eqscape::onLButtonDown(WPARAM, int32_t x, int32_t y) {
     draggedBand_ = -1;
     dragMode_ = DragMode::None;
     if (!clickOptionBar(x, y)) {
-        if (x > w - 41 && x < w - 24 && y >= 14 && y <= 21) {
+        if (onCornerButton(x, w, layout::settingsButton) && inTopRow(y)) {
             panel_ = Panel{};
             panel_.open = 1;
             panel_.speed = panel_.acceleration = 0.05f;
             startPanelTimer();
-        } else if (x > m - 160 && x < m + 160 && y > h - 23 && y < h - 14) {
+        } else if (x > m - layout::readoutSideOuter && x < m + layout::readoutSideOuter &&
+                   y > h - layout::bottomRowTop && y < h - layout::bottomRowBottom) {
             readout_.setValue(readout_.value() == 1 ? 0 : 1);
         } else {
             for (int32_t k = 0; k < eq::bandCount; ++k)
@@ -155,26 +166,28 @@ bool eqscape::clickPanel(int32_t x, int32_t y) {
 bool eqscape::clickBottomBar() {
     const float w = viewWidth(), h = viewHeight();
     const int32_t x = pointerX_, y = pointerY_;
-    if (!(y > h - 23 && y < h - 14)) return false;
-    for (int32_t k = 0; k < 8; ++k)
-        if (x > 24 + 22 * k && x < 41 + 22 * k) {
+    using namespace layout;
+    if (!(y > h - bottomRowTop && y < h - bottomRowBottom)) return false;
+    // Zoom preset k from the left edge: eight zooms to 4.5 with a pan each,
+    // 10 kHz, and the whole plot.
+    for (int32_t k = 0; k < presetCount; ++k) {
+        const float left = presetLeft + presetPitch * float(k);
+        if (!(float(x) > left && float(x) < left + presetWidth)) continue;
+        if (k < 8) {
             zoom_.setValue(4.5f);
             pan_.setValue(presetPans[k]);
-            return true;
+        } else if (k == 8) {
+            zoom_.setValue(5.1f);
+            pan_.setValue(0.99778f);
+        } else {
+            pan_.setValue(0.5f);
+            zoom_.setValue(1.0f);
         }
-    if (x > 200 && x < 217) {
-        zoom_.setValue(5.1f);
-        pan_.setValue(0.99778f);
         return true;
     }
-    if (x >= 223 && x <= 238) {
-        pan_.setValue(0.5f);
-        zoom_.setValue(1.0f);
-        return true;
-    }
-    const float d = w - 24;
-    for (int32_t k = 0; k < 10; ++k)
-        if (x > d - 17 - 22 * k && x < d - 22 * k) {
+    // Range preset k mirrored from the right edge.
+    for (int32_t k = 0; k < presetCount; ++k)
+        if (x > w - (presetLeft + presetWidth) - presetPitch * float(k) && x < w - presetLeft - presetPitch * float(k)) {
             gainLimit_.setValue(presetRanges[k][0]);
             dbRange_.setValue(presetRanges[k][1]);
             currentRange_ = presetRanges[k][1];  // as an echo of the write would set it
@@ -193,9 +206,15 @@ bool eqscape::clickBottomBar() {
 }
 
 bool eqscape::clickOptionBar(int32_t x, int32_t y) {
-    if (!(y >= 14 && y <= 21)) return false;
+    if (!inTopRow(y)) return false;
     const float m = viewWidth() / 2;
-    if (x > m - 30 && x < m + 30) {
+    // Strictly inside an option's box.
+    const auto on = [&](layout::Option option) {
+        const float c = m + layout::optionCentre(option);
+        return x > c - layout::optionHalfWidth && x < c + layout::optionHalfWidth;
+    };
+    using enum layout::Option;
+    if (on(StereoMode)) {
         const int32_t mode = pins::nextOption(stereoMode_.value(), eq::TrueStereo, eq::MidSide);
         stereoMode_.setValue(mode);
         const bool isTrue = mode == eq::TrueStereo;
@@ -204,18 +223,18 @@ bool eqscape::clickOptionBar(int32_t x, int32_t y) {
             bandPins_[size_t(k)].routing.setValue(isTrue ? int32_t(eq::BothChannels) : bands_[size_t(k)].routing);
         if (isTrue) trueStereo_.setValue(true);
         recomputeTotals();
-    } else if (x > m + 35 && x < m + 95) {
+    } else if (on(NodeInfo)) {
         nodeInfo_.setValue(nodeInfo_.value() == 0 ? 1 : 0);
-    } else if (x > m - 95 && x < m - 35) {
+    } else if (on(ShowPhase)) {
         const int32_t on = showPhase_.value() == 0 ? 1 : 0;
         showPhase_.setValue(on);
         if (on)
             for (eq::EqBand& band : bands_) eq::computePhaseCurve(band);
         recomputeTotals();
-    } else if (x > m - 160 && x < m - 100) {
+    } else if (on(Analyser)) {
         analyser_.setValue(pins::nextOption(analyser_.value(), 0, 3));
         eq::resetSpectra(spectra_);
-    } else if (x > m + 100 && x < m + 160) {
+    } else if (on(Sampling)) {
         sampling_.setValue(0);
         for (int32_t k = 0; k < eq::bandCount; ++k) {
             eq::EqBand& band = bands_[size_t(k)];
@@ -338,7 +357,7 @@ void eqscape::dragSlider(int32_t x) {
     mp::MpGuiPin<float>& pin = *sliders[panel_.heldSlider];
     const bool centred = panel_.heldSlider == 2;
     const float low = centred ? -0.4f : 0.0f, high = centred ? 0.4f : 1.0f;
-    const float value = pin.value() + float(x - panel_.sliderX) / 240.0f;
+    const float value = pin.value() + float(x - panel_.sliderX) / eq::panel::sliderTravel;
     pin.setValue(bounded(value, low, high, centred ? 0.0f : low));
     panel_.sliderX = x;
     repaint();

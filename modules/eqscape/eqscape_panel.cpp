@@ -25,21 +25,20 @@ constexpr Theme themes[9] = {
     {"FLAT", 0.5f, 0.6f, 0.1f, 1.0f, 0, 0},
 };
 
-// The credit lines: y below the lower origin, "NODE", text.
+// The credit lines (rows in panel_layout.h): "NODE", text.
 struct Credit {
-    float y;
     int32_t node;
     const char* text;
 };
-constexpr Credit credits[5] = {
+constexpr Credit credits[eq::panel::creditCount] = {
     // The first two lines fall on the theme buttons and the MULTI and BLEND
     // boxes, the third on the settings frame, where no text can be read:
     // they stay empty.
-    {17, 0, "\n"},
-    {33, 1, ""},
-    {41, 2, ""},
-    {49, 4, "A TEN BAND PARAMETRIC EQUALISER EDITOR"},
-    {58, 6, "EDITOR VERSION 0.86\nPART OF THE MODULE SUITE\nDRAG A NODE TO MOVE ITS BAND, SHIFT-DRAG FOR ITS WIDTH"},
+    {0, "\n"},
+    {1, ""},
+    {2, ""},
+    {4, "A TEN BAND PARAMETRIC EQUALISER EDITOR"},
+    {6, "EDITOR VERSION 0.86\nPART OF THE MODULE SUITE\nDRAG A NODE TO MOVE ITS BAND, SHIFT-DRAG FOR ITS WIDTH"},
 };
 
 }  // namespace
@@ -64,43 +63,47 @@ void eqscape::drawSettingsPanel() {
     setDrawType(PanelDimming);
     sketch_.box(0, 0, W, H);
     setDrawType(PanelBox);
-    const float top = H / 2 - (H / 2 - 30) * open;
-    sketch_.box(m - 160, top, m + 160, top + (H - 60) * open);
+    using namespace eq::panel;
+    const float top = H / 2 - (H / 2 - edgeMargin) * open;
+    sketch_.box(m - halfWidth, top, m + halfWidth, top + (H - 2 * edgeMargin) * open);
     if (open < 1.0f) return;
 
     smallFont_.alignCentre();
     const bool contents = panel_.page > 2;
-    if (contents) drawPanelHeader();  // leaves the origin 40 pixels down
-    translate(0.0f, H - 160);
+    if (contents) drawPanelHeader();  // leaves the origin at the header's
+    translate(0.0f, H - creditsAboveBottom);
     setNode(0);
     if (contents) {
-        for (const Credit& c : credits) {
-            setNode(c.node);
-            sketch_.text(smallFont_, m, c.y, c.text);
+        for (int32_t i = 0; i < creditCount; ++i) {
+            setNode(credits[i].node);
+            sketch_.text(smallFont_, m, creditRows[i], credits[i].text);
         }
-        translate(0.0f, -(H - 225));
+        // From the credits' origin to the settings'.
+        constexpr float creditsToSettings = settingsTop - headerTop + creditsAboveBottom;
+        translate(0.0f, -(H - creditsToSettings));
         drawPanelSettings();
-        translate(0.0f, H - 225);
+        translate(0.0f, H - creditsToSettings);
     }
-    translate(0.0f, -(H - 160) - (contents ? 40.0f : 0.0f));
+    translate(0.0f, -(H - creditsAboveBottom) - (contents ? headerTop : 0.0f));
     if (panel_.page < 20) panel_.page += panel_.direction;
 }
 
 void eqscape::drawPanelHeader() {
     using namespace eq::scene;
     const float m = viewWidth() / 2;
-    translate(0.0f, eq::panel::headerTop);
+    using namespace eq::panel;
+    translate(0.0f, headerTop);
     setDrawType(PanelBox);
-    const eq::panel::Box close = eq::panel::closeBox;
-    sketch_.box(m + close.x0, close.y0, m + close.x1, close.y1);
-    colourText(panelFont_, m - 2, 35, brandFirstWord, 1.0f, 1.0f, 1.0f, 0.3f);
-    setNode(brandPlate);
-    sketch_.box(m, -3, m + 50, 17);
-    colourText(panelItalicFont_, m + 2, 35, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
+    sketch_.box(m + closeBox.x0, closeBox.y0, m + closeBox.x1, closeBox.y1);
+    colourText(panelFont_, m - brandInset, brandBaseline, brandFirstWord, 1.0f, 1.0f, 1.0f, 0.3f);
+    setNode(eq::scene::brandPlate);
+    sketch_.box(m + eq::panel::brandPlate.x0, eq::panel::brandPlate.y0, m + eq::panel::brandPlate.x1,
+                eq::panel::brandPlate.y1);
+    colourText(panelItalicFont_, m + brandInset, brandBaseline, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
     setDrawType(Shade);
     setNode(2);
-    sketch_.text(smallFont_, m, 20, "MERIDIAN - TEN BAND STEREO EQ");
-    sketch_.text(smallFont_, m + 150, -2, "X");
+    sketch_.text(smallFont_, m, captionY, "MERIDIAN - TEN BAND STEREO EQ");
+    sketch_.text(smallFont_, m + closeCrossX, closeCrossY, "X");
 }
 
 void eqscape::drawPanelSettings() {
@@ -119,20 +122,21 @@ void eqscape::drawPanelSettings() {
 
     setDrawType(Shade);
     constexpr const char* labels[4] = {"HUE", "SATURATION", "LIGHTNESS", "FILL ALPHA"};
-    for (int32_t s = 0; s < 4; ++s) sketch_.text(smallFont_, sliderLeft, sliderRows[s] - 8, labels[s]);
-    sketch_.text(smallFont_, -121, 172, "MULTI");
-    sketch_.text(smallFont_, -68, 172, "BLEND");
-    sketch_.text(smallFont_, -124, -22, "DISPLAY SETTINGS");
-    outline(-126, -14, 126, 216);
+    for (int32_t s = 0; s < 4; ++s) sketch_.text(smallFont_, sliderLeft, sliderRows[s] - sliderCaptionRaise, labels[s]);
+    sketch_.text(smallFont_, multiCaptionX, switchCaptionY, "MULTI");
+    sketch_.text(smallFont_, blendCaptionX, switchCaptionY, "BLEND");
+    sketch_.text(smallFont_, titleX, titleY, "DISPLAY SETTINGS");
+    outline(settingsFrame.x0, settingsFrame.y0, settingsFrame.x1, settingsFrame.y1);
     for (const Box& b : {multiFrame, multiBox, blendFrame, blendBox}) outline(b.x0, b.y0, b.x1, b.y1);
 
     const auto slider = [&](int32_t s) {
+        if (s < 0 || s > 3) return;
+        const Box b = sliderBox(s);
         switch (s) {
-        case 0: sketch_.box(-121 + hue_.value() * 242, 0, -119 + hue_.value() * 242, 30); break;
-        case 1: sketch_.box(-121, 45, -121 + saturation_.value() * 242, 75); break;
-        case 2: sketch_.box(0, 90, lightness_.value() * 302.5f, 120); break;
-        case 3: sketch_.box(-121, 135, -121 + fillAlpha_.value() * 242, 165); break;
-        default: break;
+        case 0: sketch_.box(b.x0 + hue_.value() * sliderSpan, b.y0, (b.x0 + hueMarkWidth) + hue_.value() * sliderSpan, b.y1); break;
+        case 1: sketch_.box(b.x0, b.y0, b.x0 + saturation_.value() * sliderSpan, b.y1); break;
+        case 2: sketch_.box(0, b.y0, lightness_.value() * lightnessSpan, b.y1); break;
+        default: sketch_.box(b.x0, b.y0, b.x0 + fillAlpha_.value() * sliderSpan, b.y1); break;
         }
     };
     const auto themeButton = [&](int32_t n) { box(themeBox(n)); };
@@ -140,8 +144,8 @@ void eqscape::drawPanelSettings() {
     for (int32_t s = 0; s < 4; ++s) slider(s);
     if (multi_.value() != 1) box(multiBox);
     const int32_t blend = blend_.value();
-    if (blend == 1 || blend == 3) sketch_.box(-63, 185, -53, 205);
-    if (blend == 2 || blend == 3) sketch_.box(-53, 185, -43, 205);
+    if (blend == 1 || blend == 3) sketch_.box(blendBox.x0, blendBox.y0, blendBox.x0 + blendHalf, blendBox.y1);
+    if (blend == 2 || blend == 3) sketch_.box(blendBox.x0 + blendHalf, blendBox.y0, blendBox.x1, blendBox.y1);
     for (int32_t n = 1; n <= 9; ++n) themeButton(n);
 
     setDrawType(ButtonOn);
@@ -155,21 +159,25 @@ void eqscape::drawPanelSettings() {
 
     smallFont_.alignCentre();
     for (int32_t n = 1; n <= 9; ++n)
-        sketch_.text(smallFont_, themeBox(n).x0 + 16, themeBox(n).y0 + 2, themes[n - 1].name);
+        sketch_.text(smallFont_, themeBox(n).x0 + themeLabelX, themeBox(n).y0 + themeLabelY, themes[n - 1].name);
 
     setDrawType(Shade);
-    translate(13.0f, 0.0f);
-    sketch_.box(0, -25, 107, -5);
+    translate(swatchesX, 0.0f);
+    sketch_.box(swatchPlate.x0, swatchPlate.y0, swatchPlate.x1, swatchPlate.y1);
+    const auto swatch = [&](float x, int32_t i) {
+        const float left = x + swatchPitch * float(i);
+        sketch_.box(left, swatchTop, (x + swatchWidth) + swatchPitch * float(i), swatchBottom);
+    };
     for (int32_t k = 0; k < 10; ++k) {
         setNode(k);
         setDrawType(BandFill);
-        sketch_.box(1 + 7.0f * k, -24, 3 + 7.0f * k, -6);
+        swatch(bandFillSwatchX, k);
         setDrawType(BandOutline);
-        sketch_.box(4 + 7.0f * k, -24, 6 + 7.0f * k, -6);
+        swatch(bandOutlineSwatchX, k);
     }
     for (int32_t i = 0; i < 5; ++i) {
         setDrawType(TotalMagnitude + i);
-        sketch_.box(71 + 7.0f * i, -24, 73 + 7.0f * i, -6);
+        swatch(totalSwatchX, i);
     }
-    translate(-13.0f - viewWidth() / 2, 0.0f);
+    translate(-swatchesX - viewWidth() / 2, 0.0f);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "eqscape.h"
+#include "gain_axis.h"
 #include "plot_axis.h"
 
 using namespace eq::scene;
@@ -36,9 +37,9 @@ void eqscape::drawBackground() {
     // is drawn in, not the last frame's.
     uniformI(uniforms_.monochrome, multi_.value());
     setDrawType(Shade);
-    sketch_.box(marginX_, marginY_, W - marginX_, H - marginY_);
+    if (drawsBackdrop()) sketch_.box(marginX_, marginY_, W - marginX_, H - marginY_);
     setDrawType(BackgroundGlow);
-    sketch_.box(marginX_, marginY_, W - marginX_, H - marginY_);
+    if (drawsBackdrop()) sketch_.box(marginX_, marginY_, W - marginX_, H - marginY_);
 }
 
 void eqscape::drawTitle() {
@@ -55,6 +56,7 @@ void eqscape::drawTitle() {
         colour[0] = 1.0f, colour[1] = 0.0f, colour[2] = 0.0f, colour[3] = 0.15f;
         uniformF(uniforms_.lightness, 0.15f);
     }
+    if (!drawsBackdrop()) return;
     colourText(titleFont_, W / 2 - 20, H / 2 - 8, brandFirstWord, colour[0], colour[1], colour[2], colour[3]);
     sketch_.box(W / 2 - 10, H / 2 - 70, W / 2 + 275, H / 2 + 50);
     colourText(titleItalicFont_, W / 2, H / 2 - 8, brandSecondWord, 0.0f, 0.0f, 0.0f, 0.5f);
@@ -65,9 +67,9 @@ void eqscape::drawTitle() {
 void eqscape::drawDbLines() {
     const bool fine = dbRange_.value() <= 12.0f;  // every 1 dB up to 17
     if (fine) scale(1.0f, 1.0f / 3.0f);
-    list(GL_LINE_STRIP, dbStrip_.data(), dbStripCount_);
+    if (drawsBackdrop()) list(GL_LINE_STRIP, dbStrip_.data(), dbStripCount_);
     scale(1.0f, -1.0f);
-    list(GL_LINE_STRIP, dbStrip_.data(), dbStripCount_);
+    if (drawsBackdrop()) list(GL_LINE_STRIP, dbStrip_.data(), dbStripCount_);
     scale(1.0f, fine ? -3.0f : -1.0f);
 }
 
@@ -81,7 +83,7 @@ void eqscape::drawAnalyser() {
     else if (stereoMode_.value() == eq::MidSide) first = 1005;
 
     scale(1.0f, 1.0f / vScale_);
-    scale(1.0f, -H / 64.0f);  // -32 dB at the bottom edge
+    scale(1.0f, eq::gainAxis::analyserPixelsPerDb(H));
     lineWidth(2.0f);
     const int32_t points = spectrumDrawPoints(spectra_.drawCount);
     setDrawType(first);
@@ -99,6 +101,38 @@ void eqscape::drawDifference() {
     list(GL_LINE_STRIP, &spectra_.difference[0].x, 2 * spectrumDrawPoints(spectra_.drawCount));
 }
 
+namespace {
+
+// Whether a triangle whose rows run from `top` to `bottom` (view pixels) can
+// cover a pixel: only when a row of pixel centres (n + 0.5) lies within them.
+// The margin is far wider than the rounding of the transform and of the
+// rasteriser's snapping to its subpixel grid; a value that is not a number
+// may cover anything.
+bool mayCoverPixels(double top, double bottom) {
+    constexpr double margin = 1.0 / 16.0;
+    return !(std::floor(bottom + margin - 0.5) < std::ceil(top - margin - 0.5));
+}
+
+}  // namespace
+
+int32_t eqscape::fillTrianglesWithPixels(const eq::EqBand& band) {
+    // Segment j's triangles (a_j, b_j, b_j+1) and (a_j, b_j+1, a_j+1): b on
+    // the curve, a on the zero line, which lies at half the view's height.
+    const int32_t points = band.fillPointCount / 4;
+    const double zero = viewHeight() / 2.0, perDb = vScale_;
+    const auto row = [&](int32_t j) { return zero + perDb * double(band.fillPoints[size_t(4 * j + 1)]); };
+    int32_t n = 0;
+    for (int32_t j = 0; j + 1 < points; ++j) {
+        const double b0 = row(j), b1 = row(j + 1);
+        const size_t first = size_t(6 * j);
+        if (mayCoverPixels(std::min({zero, b0, b1}), std::max({zero, b0, b1})))
+            for (size_t i = 0; i < 3; ++i) fillDrawn_[size_t(n++)] = fillIndices_[first + i];
+        if (mayCoverPixels(std::min(zero, b1), std::max(zero, b1)))
+            for (size_t i = 3; i < 6; ++i) fillDrawn_[size_t(n++)] = fillIndices_[first + i];
+    }
+    return n;
+}
+
 void eqscape::drawBandCurves(bool withTotals) {
     lineWidth(1.0f);
     const bool additive = blend_.value() == 2 || blend_.value() == 3;
@@ -112,12 +146,13 @@ void eqscape::drawBandCurves(bool withTotals) {
         uniformF(uniforms_.fillAlpha, fillAlpha_.value());
         if (band.active == 1) {
             glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
-            // fillList's triangles, each vertex worked out once.
+            // fillList's triangles, each vertex worked out once; those that
+            // cover no pixel are left out.
             sketch_.flush();
-            if (band.fillPointCount >= 4) {
+            const int32_t indices = fillTrianglesWithPixels(band);
+            if (indices > 0) {
                 glVertexPointer(2, GL_FLOAT, 0, band.fillPoints.data());
-                glDrawElements(GL_TRIANGLES, 3 * (band.fillPointCount / 2 - 2), GL_UNSIGNED_SHORT,
-                               fillIndices_.data());
+                glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, fillDrawn_.data());
             }
         }
         setDrawType(BandOutline);
@@ -135,7 +170,7 @@ void eqscape::drawTotals() {
         lineWidth(3.0f);
         // A phase of +-1 (in units of pi) reaches 20 pixels from the edges.
         scale(1.0f, 1.0f / vScale_);
-        scale(1.0f, H / 2.0f - 20.0f);
+        scale(1.0f, eq::gainAxis::phaseReach(H));
         // The phases lie in -1..1: a step of more than 1 between columns is a
         // wrap, where the curve breaks instead of crossing the plot.
         constexpr float wrapJump = 1.0f;
@@ -145,7 +180,7 @@ void eqscape::drawTotals() {
             setDrawType(totalPhaseA(m) + 1);
             brokenStrip(&totals_.phaseB[0].x, totals_.phaseCountB, wrapJump);
         }
-        scale(1.0f, 1.0f / (H / 2.0f - 20.0f));
+        scale(1.0f, 1.0f / eq::gainAxis::phaseReach(H));
         scale(1.0f, vScale_);
     }
     lineWidth(2.0f);
@@ -172,7 +207,7 @@ bool eqscape::nodeCentre(const eq::EqBand& band, float& x, int32_t& y) const {
     const float zoom = plotZoom();
     const double across = eq::axis::zoomedX(eq::axis::columnOf(band.frequency, W - 2.0f * marginX_), zoom, plotPan(), W);
     double up = std::trunc(H / 4.0f);
-    if (eq::typeUsesGain(band.type)) up = std::trunc((H / 2.0f - marginY_) * band.gain / labelRange());
+    if (eq::typeUsesGain(band.type)) up = std::trunc(eq::gainAxis::pixelsAbove(band.gain, H / 2.0f - marginY_, labelRange()));
     if (!std::isfinite(across) || std::isnan(up)) return false;  // a node nowhere is not drawn
     x = float(std::clamp(across, -farthestNode, farthestNode));
     y = int32_t(std::clamp(up, -farthestNode, farthestNode));

@@ -1,12 +1,14 @@
 // The editor's view: its set-up at each opening (programs, band preparation,
 // strips, fonts) and the frame in painter's order with its transforms. The
 // elements themselves are in eqscape_plot.cpp and eqscape_labels.cpp.
+#include <bit>
 #include <cmath>
 #include <string>
 
 #include "eqscape.h"
 #include "portmath/portmath.h"
 #include "fontel/find_font.h"
+#include "gain_axis.h"
 #include "response.h"
 #include "vitrel/shader.h"
 #include "vitrel/window.h"
@@ -41,6 +43,8 @@ void eqscape::viewSetUp(int32_t width, int32_t height) {
     vitrelPerspective(width, height);
     vitrelDefaultState();
 
+    backdrop_.forget();  // the last opening's context is gone
+    sent_.forget();
     sceneProgram_ = loadProgram("eqscape.vert", "eqscape.frag");
     uniforms_.lookUp(sceneProgram_.program);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -133,6 +137,33 @@ void eqscape::buildDbStrip(float w) {
     dbStripCount_ = n;
 }
 
+eqscape::BackdropKey eqscape::backdropKey() const {
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const int32_t blend = uniforms_.indexOf(uniforms_.blend), force = uniforms_.indexOf(uniforms_.forceAlpha);
+    // The uniforms the backdrop is drawn with before the frame sets them, and
+    // everything it is drawn from. A key of all zeros is no key.
+    return {1u,
+            bits(viewWidth()),
+            bits(viewHeight()),
+            bits(marginX_),
+            bits(marginY_),
+            bits(plotZoom()),
+            bits(plotPan()),
+            bits(plotRange()),
+            uint32_t(dbRange_.value() <= 12.0f),
+            bits(titleFade_.value()),
+            uint32_t(analyser_.value()),
+            bits(hue_.value()),
+            bits(saturation_.value()),
+            bits(lightness_.value()),
+            uint32_t(multi_.value()),
+            uint32_t(blend_.value()),
+            uint32_t(sent_.known(blend)) << 1 | uint32_t(sent_.known(force)),
+            sent_.bits(blend),
+            sent_.bits(force),
+            0u};
+}
+
 void eqscape::drawFrame() {
     using namespace eq::scene;
     const float W = viewWidth(), H = viewHeight();
@@ -148,8 +179,12 @@ void eqscape::drawFrame() {
     uniformF(uniforms_.fillAlpha, 0.1f);
     const float zoom = plotZoom();
     panShift_ = 0.0f;
-    vScale_ = (H / 2.0f - marginY_) / plotRange();
+    vScale_ = eq::gainAxis::pixelsPerDb(H / 2.0f - marginY_, plotRange());
     if (!(vScale_ > 0.0f)) vScale_ = 1.0f;  // a view without height
+    // The backdrop of the last frame, when this one would draw it alike; its
+    // elements still set what they set, but draw nothing.
+    const BackdropKey key = backdropKey();
+    backdropReused_ = key == backdropKey_ && backdrop_.restore(int(W), int(H));
     drawBackground();
     drawTitle();
 
@@ -163,10 +198,20 @@ void eqscape::drawFrame() {
     scale(zoom, vScale_);
     setDrawType(Grid);
     lineWidth(0.5f);
-    list(GL_LINE_STRIP, gridStrip_.data(), gridStripCount_);
+    if (drawsBackdrop()) list(GL_LINE_STRIP, gridStrip_.data(), gridStripCount_);
     // Decibel 0 at the vertical centre.
     translate(0.0f, (H / 2.0f) / vScale_);
     drawDbLines();
+    // Kept once it has stayed the same for two frames: a frame that keeps it
+    // waits for the rasteriser here, which a run of changing frames (a theme
+    // or range being dragged) should not pay for.
+    if (!backdropReused_ && key == lastFrameKey_) {
+        sketch_.flush();
+        backdropKey_ = key;
+        if (!backdrop_.keep(int(W), int(H))) backdropKey_ = BackdropKey{};
+    }
+    lastFrameKey_ = key;
+    backdropReused_ = false;
     drawAnalyser();
     const int32_t hold = analyserHold_.value();
     if (hold == 0 || hold == 1) {

@@ -17,6 +17,23 @@ void Uniforms::lookUp(GLuint program) {
     blend = glGetUniformLocation(program, "BLEND");
 }
 
+int32_t Uniforms::indexOf(GLint location) const {
+    if (location < 0) return -1;
+    const GLint all[9] = {node, drawType, hue, saturation, lightness, forceAlpha, fillAlpha, monochrome, blend};
+    for (int32_t i = 0; i < 9; ++i)
+        if (all[i] == location) return i;
+    return -1;
+}
+
+bool UniformMirror::write(int32_t index, uint32_t bits) {
+    if (index < 0 || index >= 9) return true;
+    const auto i = size_t(index);
+    const bool changes = !known_[i] || bits_[i] != bits;
+    bits_[i] = bits;
+    known_[i] = true;
+    return changes;
+}
+
 void Sketch::box(float x0, float y0, float x1, float y1) {
     const float floats[12] = {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1};
     gather(floats, 12);

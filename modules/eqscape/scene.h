@@ -61,6 +61,27 @@ struct Uniforms {
     GLint forceAlpha = -1, fillAlpha = -1, monochrome = -1, blend = -1;
 
     void lookUp(GLuint program);
+    // 0..8 for the location of one of the nine (in the order above), else -1.
+    int32_t indexOf(GLint location) const;
+};
+
+// What the view last wrote to each of the nine uniforms: the program keeps a
+// value from one frame to the next, so a write of the value already there
+// changes nothing that is drawn (the shapes gathered before it need not be
+// drawn first).
+class UniformMirror {
+public:
+    // Notes a write; true when it changes the value (or the value was unknown).
+    bool write(int32_t index, uint32_t bits);
+    // The value last written, and whether there was one.
+    bool known(int32_t index) const { return index >= 0 && index < 9 && known_[size_t(index)]; }
+    uint32_t bits(int32_t index) const { return known(index) ? bits_[size_t(index)] : 0u; }
+    // A new program: nothing known.
+    void forget() { known_.fill(false); }
+
+private:
+    std::array<uint32_t, 9> bits_{};
+    std::array<bool, 9> known_{};
 };
 
 // The small shapes and stroke texts the view makes as it draws. Triangles

@@ -139,5 +139,59 @@ TEST_F(FrameDigest, EveryFrameOfTheTableIsTheRecordedOne) {
     if (!newDigests.empty()) std::printf("frames that differ, with their digests:\n%s", newDigests.c_str());
 }
 
+// Once a frame's first layers (background, title, grid, decibel lines) have
+// stayed alike for two frames they are kept, and later frames put them back
+// instead of drawing them. After a change of each thing those layers are
+// drawn from, the frame that follows, the one that keeps them and the one
+// drawn over them must each be the one a view drawing it afresh makes.
+TEST_F(FrameDigest, AFrameAfterAChangeIsTheFrameDrawnAfresh) {
+    struct Change {
+        const char* name;
+        int32_t pin;
+        float value;
+    };
+    const Change changes[] = {
+        {"hue", pins::hue, 0.3f},           {"saturation", pins::saturation, 0.4f},
+        {"lightness", pins::lightness, 0.25f}, {"multi", pins::multi, 1},
+        {"blend", pins::blend, 2},          {"title_fade", pins::titleFade, 1.0f},
+        {"analyser_input", pins::analyser, 1}, {"zoom", pins::zoom, 2.0f},
+        {"range", pins::dbRange, 30.0f},    {"fill_alpha", pins::fillAlpha, 0.7f},
+    };
+    const auto deliver = [](host::GuiInstance& gui, const Change& c) {
+        if (c.pin == pins::multi || c.pin == pins::blend || c.pin == pins::analyser) gui.deliver(c.pin, int32_t(c.value));
+        else gui.deliver(c.pin, c.value);
+    };
+    const auto paintedFrame = [](host::View& v) {
+        v.paint();
+        return v.frame();
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        gui = host::GuiInstance::create(testing_support::openDeliverable("eqscape"), "MY_eqscape");
+        showcaseAnd()(*gui);
+        view = std::make_unique<host::View>(*gui, width, height);
+        ASSERT_TRUE(paintedFrame(*view).has_value());
+        deliver(*gui, c);
+        const auto changed = paintedFrame(*view);
+        const auto again = paintedFrame(*view);  // keeps its backdrop
+        const auto reused = paintedFrame(*view);  // over the backdrop kept
+
+        auto freshGui = host::GuiInstance::create(testing_support::openDeliverable("eqscape"), "MY_eqscape");
+        showcaseAnd()(*freshGui);
+        deliver(*freshGui, c);
+        host::View fresh(*freshGui, width, height);
+        const auto afresh = paintedFrame(fresh);
+        ASSERT_TRUE(changed && again && reused && afresh);
+        EXPECT_EQ(digestOf(*changed), digestOf(*afresh));
+        EXPECT_EQ(digestOf(*again), digestOf(*afresh));
+        EXPECT_EQ(digestOf(*reused), digestOf(*afresh));
+        if (digestOf(*changed) != digestOf(*afresh) || digestOf(*reused) != digestOf(*afresh)) {
+            host::savePng(*reused, testing_support::artifact(std::string("backdrop_reused_") + c.name));
+            host::savePng(*afresh, testing_support::artifact(std::string("backdrop_afresh_") + c.name));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace eqview

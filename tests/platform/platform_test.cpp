@@ -1,11 +1,13 @@
 // The stand-in's own behaviour where the suite relies on it: windows and
-// their messages, virtual-time timers, key state, text-mode files, module
-// paths and the registry.
+// their messages, virtual-time timers, key state, finished frames, text-mode
+// files, module paths and the registry.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include <GL/gl.h>
 
 #include "platform/control.h"
 #include "platform/windows.h"
@@ -111,6 +113,65 @@ TEST_F(Windows, MouseMessagesGoToTheWindowUnderThePointOrTheCapture) {
         EXPECT_EQ(static_cast<SHORT>(HIWORD(message.lParam)), c.y);
         ReleaseCapture();
     }
+}
+
+// A frame drawn in a context of the window: a dark red clear with a green
+// 10 x 5 block at the top-left corner. The drawing leaves pixel-pack
+// settings of its own behind, as a module may.
+TEST_F(Windows, FinishedFramesAreReadUprightWhateverPackStateIsLeftAndCopiedIntoABuffer) {
+    HDC dc = GetDC(child_);
+    PIXELFORMATDESCRIPTOR format{};
+    format.nSize = sizeof format;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    format.iPixelType = PFD_TYPE_RGBA;
+    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &format), &format));
+    HGLRC context = wglCreateContext(dc);
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    glClearColor(0.5f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 60 - 5, 10, 5);  // GL counts rows from the bottom
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 1000);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 7);
+    ASSERT_TRUE(SwapBuffers(dc));
+
+    GLint rowLength = 0;
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    EXPECT_EQ(rowLength, 1000) << "the module's pack state is given back";
+    const auto frame = platform::lastFrame(child_);
+    ASSERT_TRUE(frame.has_value());
+    ASSERT_EQ(frame->rgba.size(), size_t(80 * 60 * 4));
+    const platform::Frame::Pixel green{0, 255, 0, 255}, red{128, 0, 0, 255};
+    EXPECT_EQ(frame->at(0, 0), green);
+    EXPECT_EQ(frame->at(9, 4), green);
+    EXPECT_EQ(frame->at(10, 4), red);
+    EXPECT_EQ(frame->at(0, 5), red);
+    EXPECT_EQ(frame->at(79, 59), red);
+
+    // Into a buffer of 12 x 6 pixels with rows of 64 bytes: the common
+    // rectangle, nothing beyond each row's 48 bytes.
+    std::vector<uint8_t> buffer(64 * 6, 0xAB);
+    ASSERT_TRUE(platform::copyLastFrame(child_, buffer.data(), 64, 12, 6));
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = &buffer[size_t(y * 64 + x * 4)];
+        return platform::Frame::Pixel{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(9, 4), green);
+    EXPECT_EQ(pixel(11, 5), red);
+    EXPECT_EQ(buffer[48], 0xAB);
+    EXPECT_EQ(buffer[5 * 64 + 63], 0xAB);
+    // Nothing to copy into, a pitch shorter than a row, a window without frames.
+    EXPECT_FALSE(platform::copyLastFrame(child_, nullptr, 64, 12, 6));
+    EXPECT_FALSE(platform::copyLastFrame(child_, buffer.data(), 40, 12, 6));
+    EXPECT_FALSE(platform::copyLastFrame(child_, buffer.data(), 64, 0, 6));
+    EXPECT_FALSE(platform::copyLastFrame(top_, buffer.data(), 64, 12, 6));
+
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+    ReleaseDC(child_, dc);
 }
 
 TEST(KeyState, GenericKeysFollowTheirLeftAndRightKeys) {

@@ -84,6 +84,12 @@ struct Frame {
     Pixel at(int x, int y) const;
 };
 std::optional<Frame> lastFrame(HWND window);
+// Copies the window's last frame straight into a buffer of the caller's (a
+// streaming texture, say), without the copy lastFrame makes: the rectangle
+// both have from the top-left, `width` x `height` at most, rows from the top
+// `pitch` bytes apart, 4 bytes per pixel as in Frame. False, and nothing
+// written, when the window has no frame or the sizes are not positive.
+bool copyLastFrame(HWND window, void* destination, int pitch, int width, int height);
 // How many frames SwapBuffers has finished for the window.
 std::uint64_t framesSwapped(HWND window);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/control.h"
+#include "../frame_rows.h"
 #include "platform/windows.h"
 #include "state.h"
 #include "text.h"
@@ -88,16 +89,16 @@ bool isClassRegistered(const std::wstring& className) {
     return false;
 }
 
-Frame::Pixel Frame::at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return Pixel{0, 0, 0, 0};
-    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
-    return Pixel{p[0], p[1], p[2], p[3]};
-}
-
 std::optional<Frame> lastFrame(HWND handle) {
     const Window* window = findWindow(handle);
     if (window == nullptr || window->framesSwapped == 0) return std::nullopt;
     return window->frame;
+}
+
+bool copyLastFrame(HWND handle, void* destination, int pitch, int width, int height) {
+    const Window* window = findWindow(handle);
+    if (window == nullptr || window->framesSwapped == 0) return false;
+    return copyFrameRows(window->frame, destination, pitch, width, height);
 }
 
 std::uint64_t framesSwapped(HWND handle) {

@@ -286,25 +286,31 @@ BOOL SwapBuffers(HDC dc) {
     if (previous != context && !makeEglCurrent(context)) return FALSE;
 
     GLint readBinding = 0;
-    GLint packAlignment = 4;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
     g.gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->framebuffer);
+    // Packed rows of exactly the frame's width, whatever the module left set
+    // (a row length or skip of its own would write past the frame's storage).
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     const int width = context->width;
     const int height = context->height;
-    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    g.gl.bindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
-
+    // Read straight into the window's frame (its storage kept from frame to
+    // frame), then turned the right way up in place: GL gives the rows from
+    // the bottom.
     platform::Frame& frame = window->frame;
     frame.width = width;
     frame.height = height;
-    frame.rgba.resize(bottomUp.size());
-    const std::size_t row = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::copy_n(&bottomUp[static_cast<std::size_t>(height - 1 - y) * row], row, &frame.rgba[static_cast<std::size_t>(y) * row]);
+    frame.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    glPopClientAttrib();
+    g.gl.bindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+    const auto row = static_cast<std::ptrdiff_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(frame.rgba.begin() + y * row, frame.rgba.begin() + (y + 1) * row,
+                         frame.rgba.begin() + (height - 1 - y) * row);
     // The window's pixel format has no alpha: what the window shows is opaque.
     for (std::size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
     ++window->framesSwapped;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/control.h"
+#include "../frame_rows.h"
 #include "platform/windows.h"
 
 #include <GL/gl.h>
@@ -114,13 +115,6 @@ HWND postMouseMessage(HWND top, UINT message, POINT point, WPARAM keyFlags) {
     return target;
 }
 
-Frame::Pixel Frame::at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return Pixel{0, 0, 0, 0};
-    const std::uint8_t* p =
-        &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
-    return Pixel{p[0], p[1], p[2], p[3]};
-}
-
 namespace {
 
 // Reads one colour buffer of the current context, rows from the top.
@@ -191,6 +185,11 @@ std::optional<Frame> lastFrame(HWND window) {
     }
     ReleaseDC(window, dc);
     return frame;
+}
+
+bool copyLastFrame(HWND window, void* destination, int pitch, int width, int height) {
+    const std::optional<Frame> frame = lastFrame(window);
+    return frame.has_value() && copyFrameRows(*frame, destination, pitch, width, height);
 }
 
 void setRegistryString(HKEY root, const std::wstring& keyPath, const std::wstring& name, const std::wstring& data) {
