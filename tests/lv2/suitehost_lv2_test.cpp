@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -29,6 +31,21 @@ TEST(SuitehostLv2, WritesTheBundleWholeOrNotAtAll) {
     fs::remove_all(work);
     fs::create_directories(work);
     const std::string examples = std::string(SUITE_SOURCE_DIR) + "/examples/";
+    // A GUI value wired to a DSP input that is no control is checked against
+    // its range as suitehost run checks it: band 1's gain taken out of the
+    // controls and set to 40 dB on the editor.
+    {
+        std::ifstream in(examples + "meridian-eq.json");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto replace = [&](const std::string& from, const std::string& to) {
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        };
+        replace(R"({ "symbol": "band1Gain", "pin": "eq.band1Gain", "name": "Band 1 Gain" },)", "");
+        replace(R"("set": { "sampleRate": 44100 })", R"("set": { "sampleRate": 44100, "band1Gain": 40 })");
+        std::ofstream(work / "loud.json") << text;
+    }
     struct Case {
         std::string arguments;
         int status;
@@ -40,6 +57,7 @@ TEST(SuitehostLv2, WritesTheBundleWholeOrNotAtAll) {
         {examples + "meter.json --out " + (work / "b.lv2").string() + " --bridge " + work.string(), 1,
          "cannot copy"},  // no bridge library there
         {examples + "meter.json --out " + (work / "c.lv2").string(), 0, "\"Dual Meter\""},
+        {(work / "loud.json").string() + " --out " + (work / "d.lv2").string(), 2, "takes -30..30 dB, not 40"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

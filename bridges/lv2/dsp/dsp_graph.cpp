@@ -241,11 +241,17 @@ struct DspGraph::Built {
             graph.forwards_.push_back(Forward{l.from.block->entry->name, l.from.pin->index, l.to.block->node, l.to.pin->index});
             if (const auto bytes = host::defaultBytes(*l.from.pin)) graph.patch_.schedule(*l.to.block->node, 0, l.to.pin->index, *bytes);
             for (const host::PatchValue& v : l.from.block->entry->set)
-                if (l.from.block->gui->findPin(v.pin) == l.from.pin) try {
-                        graph.patch_.schedule(*l.to.block->node, 0, l.to.pin->index, host::parseValue(l.from.pin->type, v.text));
+                if (l.from.block->gui->findPin(v.pin) == l.from.pin) {
+                    host::Bytes bytes;
+                    try {
+                        bytes = host::parseValue(l.from.pin->type, v.text);
                     } catch (const host::HostError& e) {
                         fail(v.line, e.what());
                     }
+                    // The same rule as for the DSP pins' values above, and as suitehost run applies.
+                    if (const auto why = host::outOfRange(*l.from.pin, bytes)) fail(v.line, *why);
+                    graph.patch_.schedule(*l.to.block->node, 0, l.to.pin->index, bytes);
+                }
         }
     }
 
