@@ -214,11 +214,9 @@ private:
         sketch_.flush(), eq::scene::drawList(mode, vertices, floatCount);
     }
     void brokenStrip(const float* vertices, int32_t floatCount, float jump) {
-        sketch_.flush(), eq::scene::drawStripBrokenAtJumps(vertices, floatCount, jump);
+        sketch_.flush(), brokenStrip_.draw(vertices, floatCount, jump);
     }
-    void polygon(GLenum mode, int32_t n, float r, float x, float y) {
-        sketch_.flush(), eq::scene::drawPolygon(mode, n, r, x, y);
-    }
+    void polygon(GLenum mode, int32_t n, float r, float x, float y) { sketch_.polygon(mode, n, r, x, y); }
     void colourText(FontelFont& font, float x, float y, const char* text, float r, float g, float b, float a) {
         sketch_.flush(), font.drawTextInColour(x, y, text, r, g, b, a);
     }
@@ -293,6 +291,8 @@ private:
     BackdropKey lastFrameKey_{};  // of the last frame's
     bool backdropReused_ = false;  // in this frame
     eq::scene::Sketch sketch_;
+    eq::scene::BrokenStrip brokenStrip_;
+    static_assert(eq::scene::BrokenStrip::capacity >= 4 * eq::totalCapacity, "a phase curve's segments fit one draw");
     float marginX_ = 0.0f;
     float marginY_ = 0.0f;
     static constexpr int32_t stripCapacity = 2000;

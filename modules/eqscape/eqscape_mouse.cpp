@@ -74,8 +74,9 @@ float eqscape::pointerGain(int32_t y) const {
 
 bool eqscape::nodeHit(const eq::EqBand& band, int32_t y) const {
     const double half = viewHeight() / 2.0;
-    const double ny =
-        eq::typeUsesGain(band.type) ? half - eq::gainAxis::pixelsAbove(band.gain, half, labelRange()) : viewHeight() / 4.0;
+    const double above = eq::typeUsesGain(band.type) ? eq::gainAxis::pixelsAbove(band.gain, half, labelRange())
+                                                     : eq::gainAxis::noGainPixelsAbove(viewHeight());
+    const double ny = half - above;
     const double reach = layout::nodeHitReach;
     return axisX_ > band.nodeX - reach && axisX_ < band.nodeX + reach && y > ny - reach && y < ny + reach;
 }

@@ -206,7 +206,7 @@ bool eqscape::nodeCentre(const eq::EqBand& band, float& x, int32_t& y) const {
     const float W = viewWidth(), H = viewHeight();
     const float zoom = plotZoom();
     const double across = eq::axis::zoomedX(eq::axis::columnOf(band.frequency, W - 2.0f * marginX_), zoom, plotPan(), W);
-    double up = std::trunc(H / 4.0f);
+    double up = std::trunc(eq::gainAxis::noGainPixelsAbove(H));
     if (eq::typeUsesGain(band.type)) up = std::trunc(eq::gainAxis::pixelsAbove(band.gain, H / 2.0f - marginY_, labelRange()));
     if (!std::isfinite(across) || std::isnan(up)) return false;  // a node nowhere is not drawn
     x = float(std::clamp(across, -farthestNode, farthestNode));

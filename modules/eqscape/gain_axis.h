@@ -17,6 +17,11 @@ inline float pixelsPerDb(float halfHeight, float range) { return halfHeight / ra
 // own gain).
 inline double pixelsAbove(double gain, double halfHeight, double range) { return halfHeight * gain / range; }
 
+// Pixels above the centre line of the node of a band whose type has no gain
+// (a pass or notch filter): half-way up the upper half of a view `height`
+// high.
+inline double noGainPixelsAbove(float height) { return double(height / 4.0f); }
+
 // Rows below the centre line of a level `db` (a decibel label's value, a
 // total curve's point), in a view `height` high.
 inline float rowsBelow(float db, float range, float height) { return db / range * height / 2; }

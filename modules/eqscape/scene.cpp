@@ -48,6 +48,25 @@ void Sketch::shape(GLenum mode, std::initializer_list<float> floats) {
     drawList(mode, vertices_.data(), count);
 }
 
+void Sketch::polygon(GLenum mode, int32_t n, float r, float x, float y) {
+    flush();
+    n = std::clamp(n, 3, capacity / 2);
+    // Each vertex is the last one turned by theta: x' = (x - y tan theta) cos
+    // theta, y' = (y + x tan theta) cos theta.
+    const float theta = 2.0f * 3.14159265f / float(n);
+    const float t = std::tan(theta);
+    const float c = std::cos(theta);
+    float dx = r, dy = 0.0f;
+    for (int32_t i = 0; i < n; ++i) {
+        vertices_[size_t(2 * i)] = x + dx;
+        vertices_[size_t(2 * i + 1)] = y + dy;
+        const float nx = (dx - dy * t) * c;
+        dy = (dy + dx * t) * c;
+        dx = nx;
+    }
+    drawList(mode, vertices_.data(), 2 * n);
+}
+
 void Sketch::text(const FontelFont& font, float x, float y, const char* text) {
     const auto fits = [&] {
         const int32_t vertices = gatheredCount_, moves = movesCount_;
@@ -82,33 +101,17 @@ void drawList(GLenum mode, const float* vertices, int32_t floatCount) {
     glDrawArrays(mode, 0, floatCount / 2);
 }
 
-void drawStripBrokenAtJumps(const float* vertices, int32_t floatCount, float jump) {
-    const int32_t n = floatCount / 2;
-    if (n < 2) return;
-    glVertexPointer(2, GL_FLOAT, 0, vertices);
-    int32_t start = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        if (i < n && !(std::fabs(vertices[2 * i + 1] - vertices[2 * i - 1]) > jump)) continue;
-        if (i - start >= 2) glDrawArrays(GL_LINE_STRIP, start, i - start);
-        start = i;
+void BrokenStrip::draw(const float* vertices, int32_t floatCount, float jump) {
+    int32_t n = 0;
+    for (int32_t i = 1; i < floatCount / 2; ++i) {
+        const float* a = vertices + 2 * (i - 1);
+        const float* b = vertices + 2 * i;
+        if (std::fabs(b[1] - a[1]) > jump) continue;
+        if (n + 4 > capacity) drawList(GL_LINES, segments_.data(), n), n = 0;
+        std::copy_n(a, 4, segments_.begin() + n);
+        n += 4;
     }
-}
-
-void drawPolygon(GLenum mode, int32_t n, float r, float x, float y) {
-    // Each vertex is the last one turned by theta: x' = (x - y tan theta) cos
-    // theta, y' = (y + x tan theta) cos theta.
-    const float theta = 2.0f * 3.14159265f / float(n);
-    const float t = std::tan(theta);
-    const float c = std::cos(theta);
-    float dx = r, dy = 0.0f;
-    glBegin(mode);
-    for (int32_t i = 0; i < n; ++i) {
-        glVertex2f(x + dx, y + dy);
-        const float nx = (dx - dy * t) * c;
-        dy = (dy + dx * t) * c;
-        dx = nx;
-    }
-    glEnd();
+    drawList(GL_LINES, segments_.data(), n);
 }
 
 }  // namespace eq::scene

@@ -97,7 +97,7 @@ private:
 // editor, not on the stack.
 class Sketch {
 public:
-    static constexpr int32_t capacity = 16;  // floats of one shape
+    static constexpr int32_t capacity = 36;  // floats of one shape (an 18-gon)
     static constexpr int32_t gatheredCapacity = 32768;  // floats gathered
     static constexpr int32_t movesCapacity = 8192;      // floats of text translations
     // An axis-aligned rectangle as two triangles, gathered.
@@ -105,6 +105,10 @@ public:
     // Up to `capacity` floats, one vertex per two: gathered when `mode` is
     // GL_TRIANGLES, else drawn after what is gathered.
     void shape(GLenum mode, std::initializer_list<float> floats);
+    // A regular n-gon (3 <= n <= capacity / 2) of radius r around (x, y),
+    // from (x + r, y), filled (GL_POLYGON) or as a closed line
+    // (GL_LINE_LOOP), drawn after what is gathered.
+    void polygon(GLenum mode, int32_t n, float r, float x, float y);
     // A stroke text as font.drawStrokeText draws it, gathered.
     void text(const FontelFont& font, float x, float y, const char* text);
     // Draws what is gathered, as one call.
@@ -120,11 +124,19 @@ private:
 };
 // A list of (x, y) floats: `floatCount` / 2 vertices.
 void drawList(GLenum mode, const float* vertices, int32_t floatCount);
+
 // A line strip through a list of (x, y) floats, broken between neighbours
-// whose y differ by more than `jump` (a wrapped phase): one draw per piece.
-void drawStripBrokenAtJumps(const float* vertices, int32_t floatCount, float jump);
-// A regular n-gon of radius r around (x, y), from (x + r, y), filled
-// (GL_POLYGON) or as a closed line (GL_LINE_LOOP).
-void drawPolygon(GLenum mode, int32_t n, float r, float x, float y);
+// whose y differ by more than `jump` (a wrapped phase), drawn as one list of
+// separate lines: each segment of the strip that is kept, once, as the strip
+// would draw it. The segments live here, not on the stack: GL keeps the
+// array's address after the draw.
+class BrokenStrip {
+public:
+    static constexpr int32_t capacity = 40000;  // floats: a strip of 10,000 points
+    void draw(const float* vertices, int32_t floatCount, float jump);
+
+private:
+    std::array<float, capacity> segments_{};
+};
 
 }  // namespace eq::scene
