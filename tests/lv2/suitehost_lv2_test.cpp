@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,21 +34,23 @@ TEST(SuitehostLv2, WritesTheBundleWholeOrNotAtAll) {
     fs::remove_all(work);
     fs::create_directories(work);
     const std::string examples = std::string(SUITE_SOURCE_DIR) + "/examples/";
-    // A GUI value wired to a DSP input that is no control is checked against
-    // its range as suitehost run checks it: band 1's gain taken out of the
-    // controls and set to 40 dB on the editor.
-    {
+    // Patches the bundle is refused for, as suitehost run refuses them: a GUI
+    // value wired to a DSP input that is no control, out of its range (band
+    // 1's gain taken out of the controls and set to 40 dB on the editor); a
+    // value for a pin no block has.
+    const auto variant = [&](const char* name, std::vector<std::pair<std::string, std::string>> replacements) {
         std::ifstream in(examples + "meridian-eq.json");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto replace = [&](const std::string& from, const std::string& to) {
+        for (const auto& [from, to] : replacements) {
             const size_t at = text.find(from);
             ASSERT_NE(at, std::string::npos) << from;
             text.replace(at, from.size(), to);
-        };
-        replace(R"({ "symbol": "band1Gain", "pin": "eq.band1Gain", "name": "Band 1 Gain" },)", "");
-        replace(R"("set": { "sampleRate": 44100 })", R"("set": { "sampleRate": 44100, "band1Gain": 40 })");
-        std::ofstream(work / "loud.json") << text;
-    }
+        }
+        std::ofstream(work / name) << text;
+    };
+    variant("loud.json", {{R"({ "symbol": "band1Gain", "pin": "eq.band1Gain", "name": "Band 1 Gain" },)", ""},
+                          {R"("set": { "sampleRate": 44100 })", R"("set": { "sampleRate": 44100, "band1Gain": 40 })"}});
+    variant("typo.json", {{R"("set": { "sampleRate": 44100 })", R"("set": { "sampleRate": 44100, "band1Gian": 3 })"}});
     struct Case {
         std::string arguments;
         int status;
@@ -58,6 +63,7 @@ TEST(SuitehostLv2, WritesTheBundleWholeOrNotAtAll) {
          "cannot copy"},  // no bridge library there
         {examples + "meter.json --out " + (work / "c.lv2").string(), 0, "\"Dual Meter\""},
         {(work / "loud.json").string() + " --out " + (work / "d.lv2").string(), 2, "takes -30..30 dB, not 40"},
+        {(work / "typo.json").string() + " --out " + (work / "e.lv2").string(), 2, "has no pin \"band1Gian\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

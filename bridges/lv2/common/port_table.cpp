@@ -46,6 +46,7 @@ class Builder {
 public:
     Builder(const host::PatchFile& patch, const std::filesystem::path& moduleDir) : patch_(patch) {
         for (const host::BlockEntry& block : patch.blocks) pins_.emplace(block.name, blockPins(block, moduleDir));
+        wiring_.emplace(patch, halvesOf(pins_));
     }
 
     [[noreturn]] void fail(int line, const std::string& message) const { throw host::PatchError(patch_.where(line) + message); }
@@ -104,21 +105,15 @@ private:
     // GUI pins that send to DSP pin `to` (by name, or through "a.* -> b.*").
     std::vector<host::PinRef> guiPinsWiredTo(const host::PinRef& to, const host::PinDescription& pin) const {
         std::vector<host::PinRef> found;
-        for (const host::ConnectionEntry& c : patch_.connections) {
-            if (c.to.block != to.block) continue;
-            const bool all = c.to.pin == "*" && c.from.pin == "*";
-            if (!all && c.to.pin != pin.name && c.to.pin != std::to_string(pin.index)) continue;
-            const auto from = pins_.find(c.from.block);
-            if (from == pins_.end() || !from->second.gui) continue;
-            const host::PinDescription* source = from->second.gui->findPin(all ? pin.name : c.from.pin);
-            if (source != nullptr && sends(source->direction) && source->type != host::PinType::Audio)
-                found.push_back(host::PinRef{c.from.block, source->name});
-        }
+        for (const host::Wire& w : wiring_->wires())
+            if (w.from.gui && !w.to.gui && w.to.block->name == to.block && w.to.pin == &pin)
+                found.push_back(host::PinRef{w.from.block->name, w.from.pin->name});
         return found;
     }
 
     const host::PatchFile& patch_;
-    std::map<std::string, BlockPins> pins_;
+    BlocksPins pins_;
+    std::optional<host::PatchWiring> wiring_;
 };
 
 }  // namespace
@@ -126,6 +121,13 @@ private:
 std::string libraryStem(const std::string& library) {
     const std::filesystem::path path(library);
     return path.extension() == ".so" ? path.stem().string() : path.filename().string();
+}
+
+std::map<std::string, host::BlockHalves, std::less<>> halvesOf(const BlocksPins& pins) {
+    std::map<std::string, host::BlockHalves, std::less<>> halves;
+    for (const auto& [name, block] : pins)
+        halves.emplace(name, host::BlockHalves{block.dsp ? &*block.dsp : nullptr, block.gui ? &*block.gui : nullptr});
+    return halves;
 }
 
 BlockPins blockPins(const host::BlockEntry& block, const std::filesystem::path& moduleDir) {

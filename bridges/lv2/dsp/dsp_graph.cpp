@@ -9,6 +9,7 @@
 #include "host/blocks/builtin_registry.h"
 #include "host/dsp_instance.h"
 #include "host/library.h"
+#include "host/patch_wiring.h"
 #include "host/pin_range.h"
 #include "host/values.h"
 #include "lv2bridge/bundle_layout.h"
@@ -17,12 +18,7 @@ namespace lv2bridge {
 
 namespace {
 
-bool sends(host::PinDirection d) { return d != host::PinDirection::In; }
 bool receives(host::PinDirection d) { return d != host::PinDirection::Out; }
-bool sameKind(host::PinType a, host::PinType b) {
-    const auto integer = [](host::PinType t) { return t == host::PinType::Int || t == host::PinType::Choice; };
-    return a == b || (integer(a) && integer(b));
-}
 bool isValue(host::PinType t) {
     return t == host::PinType::Float || t == host::PinType::Int || t == host::PinType::Choice || t == host::PinType::Bool;
 }
@@ -88,16 +84,7 @@ struct DspGraph::Built {
         bool instance = false;                 // a plug-in's DSP half (takes the start event and defaults)
     };
     std::map<std::string, Block> blocks;
-    struct End {
-        Block* block;
-        bool gui;
-        const host::PinDescription* pin;
-    };
-    struct Link {
-        End from, to;
-        int line;
-    };
-    std::vector<Link> links;
+    std::optional<host::PatchWiring> wiring;  // made once the blocks are
 
     [[noreturn]] void fail(int line, const std::string& message) const { throw host::PatchError(patch.where(line) + message); }
 
@@ -145,71 +132,18 @@ struct DspGraph::Built {
         return found->second;
     }
 
-    std::optional<End> find(Block& block, const std::string& pin, bool sending) {
-        for (const bool gui : {false, true}) {
-            const host::KindDescription* pins = gui ? (block.gui ? &*block.gui : nullptr) : (block.node ? &block.node->pins() : nullptr);
-            if (pins == nullptr) continue;
-            const host::PinDescription* found = pins->findPin(pin);
-            if (found != nullptr && (sending ? sends(found->direction) : receives(found->direction))) return End{&block, gui, found};
-        }
-        return std::nullopt;
+    Block& blockOf(const host::WireEnd& end) { return blocks.at(end.block->name); }
+
+    void wire() {
+        std::map<std::string, host::BlockHalves, std::less<>> halves;
+        for (const auto& [name, block] : blocks)
+            halves.emplace(name, host::BlockHalves{block.node ? &block.node->pins() : nullptr, block.gui ? &*block.gui : nullptr});
+        wiring.emplace(patch, std::move(halves));
     }
 
-    void link(const End& from, const End& to, int line) {
-        const std::string names = "\"" + from.block->entry->name + "." + from.pin->name + "\" -> \"" + to.block->entry->name +
-                                  "." + to.pin->name + "\"";
-        if (!sameKind(from.pin->type, to.pin->type))
-            fail(line, names + ": the pins' types differ");
-        if (from.pin->type == host::PinType::Audio && (from.gui || to.gui)) fail(line, names + ": audio runs between DSP pins");
-        links.push_back(Link{from, to, line});
-    }
-
-    void resolveConnections() {
-        for (const host::ConnectionEntry& c : patch.connections) {
-            Block& from = named(c.from.block, c.line);
-            Block& to = named(c.to.block, c.line);
-            if ((c.from.pin == "*") != (c.to.pin == "*")) fail(c.line, "\"*\" connects every pin of a name: give it on both sides");
-            if (c.from.pin != "*") {
-                const auto source = find(from, c.from.pin, true);
-                const auto target = find(to, c.to.pin, false);
-                if (!source) fail(c.line, "block \"" + c.from.block + "\" has no output \"" + c.from.pin + "\"");
-                if (!target) fail(c.line, "block \"" + c.to.block + "\" has no input \"" + c.to.pin + "\"");
-                link(*source, *target, c.line);
-                continue;
-            }
-            for (const bool gui : {false, true}) {
-                const host::KindDescription* pins = gui ? (from.gui ? &*from.gui : nullptr) : (from.node ? &from.node->pins() : nullptr);
-                if (pins == nullptr) continue;
-                for (const host::PinDescription& pin : pins->pins) {
-                    if (!sends(pin.direction)) continue;
-                    const auto target = find(to, pin.name, false);
-                    if (target && sameKind(pin.type, target->pin->type)) link(End{&from, gui, &pin}, *target, c.line);
-                }
-            }
-        }
-    }
-
-    std::vector<Block*> order() {
-        std::vector<Block*> waiting, ordered;
-        for (const host::BlockEntry& entry : patch.blocks)
-            if (blocks[entry.name].node) waiting.push_back(&blocks[entry.name]);
-        while (!waiting.empty()) {
-            const auto ready = std::find_if(waiting.begin(), waiting.end(), [&](Block* node) {
-                return std::none_of(links.begin(), links.end(), [&](const Link& l) {
-                    return !l.from.gui && !l.to.gui && l.to.block == node && l.from.block != node &&
-                           std::find(waiting.begin(), waiting.end(), l.from.block) != waiting.end();
-                });
-            });
-            if (ready == waiting.end()) fail(patch.plugin->line, "the DSP connections make a cycle the host cannot order");
-            ordered.push_back(*ready);
-            waiting.erase(ready);
-        }
-        return ordered;
-    }
-
-    bool isControl(const End& to) const {
+    bool isControl(const host::WireEnd& to) {
         return std::any_of(graph.controls_.begin(), graph.controls_.end(), [&](const Control& c) {
-            return c.node == to.block->node && c.pin == to.pin->index;
+            return c.node == blockOf(to).node && c.pin == to.pin->index;
         });
     }
 
@@ -222,36 +156,23 @@ struct DspGraph::Built {
         for (const host::BlockEntry& entry : patch.blocks) {
             Block& block = blocks[entry.name];
             for (const host::PatchValue& v : entry.set) {
-                const host::PinDescription* pin = block.node ? block.node->pins().findPin(v.pin) : nullptr;
-                if (pin == nullptr) continue;  // a GUI pin: the UI's (and carried below when wired to DSP)
+                const host::WireEnd end = wiring->resolve(host::PinRef{entry.name, v.pin}, v.line);
+                if (end.gui) continue;  // the UI's (and carried below when wired to a DSP input)
+                const host::PinDescription* pin = end.pin;
                 if (!receives(pin->direction) || !isValue(pin->type)) fail(v.line, "pin \"" + pin->name + "\" takes no value");
-                host::Bytes bytes;
-                try {
-                    bytes = host::parseValue(pin->type, v.text);
-                } catch (const host::HostError& e) {
-                    fail(v.line, e.what());
-                }
-                if (const auto why = host::outOfRange(*pin, bytes)) fail(v.line, *why);
+                const host::Bytes bytes = host::patchValue(patch, *pin, v.text, v.line);
                 graph.patch_.schedule(*block.node, 0, pin->index, bytes);
             }
         }
         // GUI pins wired to DSP inputs that no control drives: their defaults, then the patch's values.
-        for (const Link& l : links) {
-            if (!l.from.gui || l.to.gui || isControl(l.to)) continue;
-            graph.forwards_.push_back(Forward{l.from.block->entry->name, l.from.pin->index, l.to.block->node, l.to.pin->index});
-            if (const auto bytes = host::defaultBytes(*l.from.pin)) graph.patch_.schedule(*l.to.block->node, 0, l.to.pin->index, *bytes);
-            for (const host::PatchValue& v : l.from.block->entry->set)
-                if (l.from.block->gui->findPin(v.pin) == l.from.pin) {
-                    host::Bytes bytes;
-                    try {
-                        bytes = host::parseValue(l.from.pin->type, v.text);
-                    } catch (const host::HostError& e) {
-                        fail(v.line, e.what());
-                    }
-                    // The same rule as for the DSP pins' values above, and as suitehost run applies.
-                    if (const auto why = host::outOfRange(*l.from.pin, bytes)) fail(v.line, *why);
-                    graph.patch_.schedule(*l.to.block->node, 0, l.to.pin->index, bytes);
-                }
+        for (const host::Wire& w : wiring->wires()) {
+            if (!w.from.gui || w.to.gui || isControl(w.to)) continue;
+            host::DspNode& target = *blockOf(w.to).node;
+            graph.forwards_.push_back(Forward{w.from.block->name, w.from.pin->index, &target, w.to.pin->index});
+            if (const auto bytes = host::defaultBytes(*w.from.pin)) graph.patch_.schedule(target, 0, w.to.pin->index, *bytes);
+            for (const host::PatchValue& v : w.from.block->set)
+                if (blockOf(w.from).gui->findPin(v.pin) == w.from.pin)
+                    graph.patch_.schedule(target, 0, w.to.pin->index, host::patchValue(patch, *w.from.pin, v.text, v.line));
         }
     }
 
@@ -263,8 +184,9 @@ struct DspGraph::Built {
                 // Only what the module writes itself is a setting (an input pin is the host's to give: the rate).
                 if (!isValue(pin.type) || pin.direction != host::PinDirection::InOut) continue;
                 if (ports.controlForGuiPin(entry.name, pin.name) != nullptr) continue;
-                const bool fed = std::any_of(links.begin(), links.end(), [&](const Link& l) {
-                    return !l.from.gui && l.to.gui && l.to.block == &block && l.to.pin == &pin;
+                const auto& wires = wiring->wires();
+                const bool fed = std::any_of(wires.begin(), wires.end(), [&](const host::Wire& w) {
+                    return !w.from.gui && w.to.gui && w.to.pin == &pin;
                 });
                 if (!fed) graph.kept_.push_back(KeptPinInfo{entry.name, pin});
             }
@@ -273,17 +195,18 @@ struct DspGraph::Built {
 
     void build(const std::filesystem::path& moduleDir) {
         for (const host::BlockEntry& entry : patch.blocks) make(entry, moduleDir);
-        resolveConnections();
-        for (Block* block : order()) {
-            graph.patch_.addDsp(*block->node);
-            if (block->instance) graph.patch_.scheduleStart(*block->node, 0);
+        wire();
+        for (const host::BlockEntry* entry : wiring->runOrder()) {
+            Block& block = blocks.at(entry->name);
+            graph.patch_.addDsp(*block.node);
+            if (block.instance) graph.patch_.scheduleStart(*block.node, 0);
         }
-        for (const Link& l : links) {
-            if (l.from.gui || !l.to.gui) continue;
-            l.from.block->node->addRoute({l.from.pin->index, l.to.block->entry->name, l.to.pin->index});
+        for (const host::Wire& w : wiring->wires()) {
+            if (w.betweenDsp())
+                graph.patch_.connect(*blockOf(w.from).node, w.from.pin->index, *blockOf(w.to).node, w.to.pin->index);
+            else if (!w.from.gui)
+                blockOf(w.from).node->addRoute({w.from.pin->index, w.to.block->name, w.to.pin->index});
         }
-        for (const Link& l : links)
-            if (!l.from.gui && !l.to.gui) graph.patch_.connect(*l.from.block->node, l.from.pin->index, *l.to.block->node, l.to.pin->index);
         for (const Port& port : ports.ports()) {
             if (port.kind == PortKind::AudioIn || port.kind == PortKind::AudioOut || port.kind == PortKind::Control) {
                 Block& block = named(port.pin.block, patch.plugin->line);

@@ -8,21 +8,7 @@ namespace lv2bridge {
 
 namespace {
 
-bool sends(host::PinDirection d) { return d != host::PinDirection::In; }
 bool receives(host::PinDirection d) { return d != host::PinDirection::Out; }
-
-// A pin as the patch names it: the DSP half's first, as `suitehost` resolves it.
-struct Resolved {
-    const host::PinDescription* pin = nullptr;
-    bool gui = false;
-};
-Resolved resolve(const BlockPins& pins, std::string_view name) {
-    if (pins.dsp)
-        if (const host::PinDescription* pin = pins.dsp->findPin(name)) return {pin, false};
-    if (pins.gui)
-        if (const host::PinDescription* pin = pins.gui->findPin(name)) return {pin, true};
-    return {};
-}
 
 // Whether the bytes are a value of the pin's type, as the host carries it.
 bool fits(const host::PinDescription& pin, std::span<const uint8_t> bytes) {
@@ -53,11 +39,15 @@ GuiSide::GuiSide(const host::PatchFile& patch, const std::filesystem::path& modu
     }
     for (Block& block : blocks_)
         block.gui->setListener([this, &block](const host::SentGuiValue& value) { sent(block, value); });
-    for (const host::ConnectionEntry& connection : patch.connections) connect(patch, connection);
+    // What the GUI halves send each other; the other wires are the DSP side's.
+    const host::PatchWiring wiring(patch, halvesOf(pins_));
+    for (const host::Wire& w : wiring.wires())
+        if (w.from.gui && w.to.gui)
+            routes_[{find(w.from.block->name), w.from.pin->index}].push_back(Target{find(w.to.block->name), w.to.pin->index});
     // The descriptions' defaults first, as a host gives them; then the patch's values.
     for (Block& block : blocks_)
         for (const auto& [index, bytes] : host::defaultValues(block.gui->pins())) share(block, index, bytes);
-    applySets(patch);
+    applySets(patch, wiring);
 }
 
 GuiSide::~GuiSide() {
@@ -76,42 +66,13 @@ GuiSide::Block* GuiSide::viewBlock() {
     return nullptr;
 }
 
-void GuiSide::connect(const host::PatchFile& patch, const host::ConnectionEntry& c) {
-    Block* from = find(c.from.block);
-    Block* to = find(c.to.block);
-    if (from == nullptr || to == nullptr) return;  // no GUI half on one side: the DSP side's business
-    const BlockPins& targetPins = pins_.find(c.to.block)->second;
-    const auto route = [&](const host::PinDescription& source, const Resolved& target) {
-        if (target.pin == nullptr || !target.gui || !receives(target.pin->direction)) return;
-        routes_[{from, source.index}].push_back(Target{to, target.pin->index});
-    };
-    if (c.from.pin == "*") {
-        // Every sending GUI pin to the pin of the same name (a DSP pin of that name takes it first).
-        for (const host::PinDescription& pin : from->gui->pins().pins)
-            if (sends(pin.direction)) route(pin, resolve(targetPins, pin.name));
-        return;
-    }
-    const Resolved source = resolve(pins_.find(c.from.block)->second, c.from.pin);
-    if (source.pin == nullptr || !source.gui) return;
-    if (!sends(source.pin->direction)) throw host::PatchError(patch.where(c.line) + "\"" + c.from.text() + "\" is an input");
-    route(*source.pin, resolve(targetPins, c.to.pin));
-}
-
-void GuiSide::applySets(const host::PatchFile& patch) {
+void GuiSide::applySets(const host::PatchFile& patch, const host::PatchWiring& wiring) {
     for (const host::BlockEntry& entry : patch.blocks) {
         Block* block = find(entry.name);
         if (block == nullptr) continue;
         for (const host::PatchValue& set : entry.set) {
-            const Resolved pin = resolve(pins_.find(entry.name)->second, set.pin);
-            if (pin.pin == nullptr || !pin.gui) continue;  // a DSP pin's value
-            host::Bytes bytes;
-            try {
-                bytes = host::parseValue(pin.pin->type, set.text);
-            } catch (const host::HostError& e) {
-                throw host::PatchError(patch.where(set.line) + e.what());
-            }
-            if (const auto why = host::outOfRange(*pin.pin, bytes)) throw host::PatchError(patch.where(set.line) + *why);
-            share(*block, pin.pin->index, bytes);
+            const host::WireEnd pin = wiring.resolve(host::PinRef{entry.name, set.pin}, set.line);
+            if (pin.gui) share(*block, pin.pin->index, host::patchValue(patch, *pin.pin, set.text, set.line));
         }
     }
 }

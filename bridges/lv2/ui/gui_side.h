@@ -79,8 +79,7 @@ private:
         int32_t pin;
         host::Bytes bytes;
     };
-    void connect(const host::PatchFile& patch, const host::ConnectionEntry& connection);
-    void applySets(const host::PatchFile& patch);
+    void applySets(const host::PatchFile& patch, const host::PatchWiring& wiring);
     void sent(Block& block, const host::SentGuiValue& value);
 
     std::vector<Block> blocks_;  // never grows after construction: routes point into it

@@ -15,6 +15,7 @@
 #include "host/library.h"
 #include "host/output_file.h"
 #include "host/patch.h"
+#include "host/patch_wiring.h"
 #include "host/pin_range.h"
 #include "host/png.h"
 #include "host/v2_dsp_node.h"
@@ -43,15 +44,6 @@ struct Pin {
 
 bool sends(PinDirection d) { return d != PinDirection::In; }
 bool receives(PinDirection d) { return d != PinDirection::Out; }
-bool sameKind(PinType a, PinType b) {
-    const auto integer = [](PinType t) { return t == PinType::Int || t == PinType::Choice; };
-    return a == b || (integer(a) && integer(b));
-}
-
-std::string withArticle(PinType type) {
-    const std::string name(toString(type));
-    return (name.front() == 'a' || name.front() == 'i' ? "an " : "a ") + name;
-}
 
 // What an offline run's writer holds before it writes to its file: its
 // memory, the same for a run of any length.
@@ -70,6 +62,7 @@ struct PatchRun::State {
     RunOptions options;
     int64_t length = 0;
     std::map<std::string, Block> blocks;
+    std::optional<PatchWiring> wiring;  // made once the blocks are
     std::vector<Block*> order;  // DSP nodes in run order
     std::vector<std::unique_ptr<SoundFileWriter>> writers;
     std::vector<std::string> warnings;
@@ -157,49 +150,12 @@ struct PatchRun::State {
         return found->second;
     }
 
-    Pin resolve(const PinRef& ref, int line) {
-        Block& block = blockNamed(ref.block, line);
-        if (block.dsp)
-            if (const PinDescription* pin = block.dsp->pins().findPin(ref.pin)) return Pin{&block, false, pin};
-        if (block.gui)
-            if (const PinDescription* pin = block.gui->pins().findPin(ref.pin)) return Pin{&block, true, pin};
-        fail(line, "block \"" + ref.block + "\" has no pin \"" + ref.pin + "\"");
-    }
+    // The wiring's end as this run's block and half.
+    Pin pinOf(const WireEnd& end) { return Pin{&blocks.at(end.block->name), end.gui, end.pin}; }
+    Pin resolve(const PinRef& ref, int line) { return pinOf(wiring->resolve(ref, line)); }
 
-    Bytes value(const Pin& pin, const std::string& text, int line) {
-        Bytes bytes;
-        try {
-            bytes = parseValue(pin.pin->type, text);
-        } catch (const HostError&) {
-            fail(line, "pin \"" + pin.pin->name + "\" takes " + describeType(pin.pin->type) + ", not \"" + text + "\"");
-        }
-        if (const auto why = outOfRange(*pin.pin, bytes)) fail(line, *why);
-        return bytes;
-    }
-
-    static std::string describeType(PinType type) {
-        switch (type) {
-            case PinType::Float: return "a number";
-            case PinType::Int:
-            case PinType::Choice: return "an integer";
-            case PinType::Bool: return "true or false";
-            case PinType::Blob: return "hexadecimal bytes";
-            case PinType::Audio: return "audio";
-        }
-        return "a value";
-    }
-
-    void connect(const Pin& from, const Pin& to, int line) {
-        const std::string names = "\"" + from.block->entry->name + "." + from.pin->name + "\" -> \"" +
-                                  to.block->entry->name + "." + to.pin->name + "\"";
-        if (!sends(from.pin->direction)) fail(line, names + ": the first pin is an input");
-        if (!receives(to.pin->direction)) fail(line, names + ": the second pin is an output");
-        if (!sameKind(from.pin->type, to.pin->type))
-            fail(line, names + ": cannot connect " + withArticle(from.pin->type) + " pin to " +
-                           withArticle(to.pin->type) + " pin");
-        if (from.pin->type == PinType::Audio && (from.gui || to.gui))
-            fail(line, names + ": audio runs between DSP pins");
-        if (to.block->version2) fail(line, names + ": a version-2 module's inputs are not driven by a patch");
+    void connect(const Wire& w) {
+        const Pin from = pinOf(w.from), to = pinOf(w.to);
         if (from.gui && to.gui)
             patch.connect(*from.block->gui, from.pin->index, *to.block->gui, to.pin->index);
         else if (from.gui)
@@ -208,73 +164,6 @@ struct PatchRun::State {
             patch.connect(*from.block->dsp, from.pin->index, *to.block->gui, to.pin->index);
         else
             patch.connect(*from.block->dsp, from.pin->index, *to.block->dsp, to.pin->index);
-    }
-
-    // "a.* -> b.*": every sending pin of a to b's receiving pin of the same name.
-    void connectAll(const ConnectionEntry& c) {
-        Block& from = blockNamed(c.from.block, c.line);
-        Block& to = blockNamed(c.to.block, c.line);
-        int made = 0;
-        for (const bool fromGui : {false, true}) {
-            const KindDescription* pins =
-                fromGui ? (from.gui ? &from.gui->pins() : nullptr) : (from.dsp ? &from.dsp->pins() : nullptr);
-            if (pins == nullptr) continue;
-            for (const PinDescription& pin : pins->pins) {
-                if (!sends(pin.direction)) continue;
-                const PinDescription* target = to.dsp ? to.dsp->pins().findPin(pin.name) : nullptr;
-                bool targetGui = false;
-                if (target == nullptr && to.gui) target = to.gui->pins().findPin(pin.name), targetGui = true;
-                if (target == nullptr || !receives(target->direction) || !sameKind(pin.type, target->type)) continue;
-                connect(Pin{&from, fromGui, &pin}, Pin{&to, targetGui, target}, c.line);
-                ++made;
-            }
-        }
-        if (made == 0)
-            fail(c.line, "\"" + c.from.block + "\" and \"" + c.to.block + "\" have no pins of the same name");
-    }
-
-    // Orders the DSP nodes so that every DSP connection runs forwards; the
-    // file's order where the connections leave a choice.
-    void orderNodes() {
-        std::vector<Block*> nodes;
-        for (const BlockEntry& entry : file.blocks)
-            if (blocks[entry.name].dsp) nodes.push_back(&blocks[entry.name]);
-        std::map<Block*, std::vector<std::pair<Block*, int>>> before;  // node -> its DSP sources (with the line)
-        for (const ConnectionEntry& c : file.connections) {
-            Block& from = blockNamed(c.from.block, c.line);
-            Block& to = blockNamed(c.to.block, c.line);
-            if (from.dsp && to.dsp && &from != &to && dspConnected(c)) before[&to].emplace_back(&from, c.line);
-            if (&from == &to && from.dsp && dspConnected(c))
-                fail(c.line, "block \"" + c.from.block + "\" feeds itself: a cycle the host cannot order");
-        }
-        while (!nodes.empty()) {
-            const auto ready = std::find_if(nodes.begin(), nodes.end(), [&](Block* node) {
-                return std::none_of(before[node].begin(), before[node].end(), [&](const auto& source) {
-                    return std::find(nodes.begin(), nodes.end(), source.first) != nodes.end();
-                });
-            });
-            if (ready == nodes.end()) {
-                std::string cycle;
-                for (Block* node : nodes) cycle += (cycle.empty() ? "" : ", ") + node->entry->name;
-                fail(before[nodes.front()].front().second,
-                     "the connections make a cycle the host cannot order (" + cycle + ")");
-            }
-            order.push_back(*ready);
-            nodes.erase(ready);
-        }
-    }
-
-    // Whether a connection joins two DSP pins.
-    bool dspConnected(const ConnectionEntry& c) {
-        Block& from = blockNamed(c.from.block, c.line);
-        Block& to = blockNamed(c.to.block, c.line);
-        if (c.from.pin == "*") return from.dsp && to.dsp;
-        if (!from.dsp || !to.dsp) return false;
-        // Only a connection the host can make orders the nodes: the others are
-        // refused for what they are (an input as the source, say) when made.
-        const PinDescription* source = from.dsp->pins().findPin(c.from.pin);
-        const PinDescription* target = to.dsp->pins().findPin(c.to.pin);
-        return source && target && sends(source->direction) && receives(target->direction);
     }
 
     int64_t runLength() {
@@ -309,6 +198,11 @@ struct PatchRun::State {
     void build() {
         refuseRepeats();
         for (const BlockEntry& entry : file.blocks) make(entry);
+        std::map<std::string, BlockHalves, std::less<>> halves;
+        for (const auto& [name, block] : blocks)
+            halves.emplace(name, BlockHalves{block.dsp ? &block.dsp->pins() : nullptr,
+                                             block.gui ? &block.gui->pins() : nullptr, !block.version2});
+        wiring.emplace(file, std::move(halves));
         length = runLength();
         for (const CaptureEntry& capture : file.captures) {
             if (capture.sound.empty()) {
@@ -341,19 +235,12 @@ struct PatchRun::State {
                                                             streamedFrames);
             writers.push_back(std::move(writer));
         }
-        orderNodes();
+        for (const BlockEntry* entry : wiring->runOrder()) order.push_back(&blocks.at(entry->name));
         for (Block* node : order) patch.addDsp(*node->dsp);
         for (auto& writer : writers) patch.addDsp(*writer);
         for (Block* node : order)
             if (dynamic_cast<DspInstance*>(node->dsp.get())) patch.scheduleStart(*node->dsp, 0);
-        for (const ConnectionEntry& c : file.connections) {
-            if ((c.from.pin == "*") != (c.to.pin == "*"))
-                fail(c.line, "\"*\" connects every pin of a name: give it on both sides");
-            if (c.from.pin == "*")
-                connectAll(c);
-            else
-                connect(resolve(c.from, c.line), resolve(c.to, c.line), c.line);
-        }
+        for (const Wire& w : wiring->wires()) connect(w);
         size_t writer = 0;
         for (const CaptureEntry& capture : file.captures) {
             if (capture.sound.empty()) continue;
@@ -400,7 +287,7 @@ struct PatchRun::State {
         if (!receives(pin.pin->direction)) fail(line, "pin \"" + pin.pin->name + "\" is an output");
         if (pin.pin->type == PinType::Audio) fail(line, "pin \"" + pin.pin->name + "\" is an audio pin");
         if (pin.block->version2) fail(line, "a version-2 module's inputs are not set by a patch");
-        Bytes bytes = value(pin, text, line);
+        Bytes bytes = patchValue(file, *pin.pin, text, line);
         if (pin.gui)
             guiValues.push_back(Timed{sample, pin, std::move(bytes)});
         else

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 #include "host/description.h"
 #include "host/patch_file.h"
+#include "host/patch_wiring.h"
 
 namespace lv2bridge {
 
@@ -42,6 +44,10 @@ struct BlockPins {
 // `moduleDir` holds the libraries by name (bundle_layout.h). Throws
 // host::HostError when a description cannot be read.
 BlockPins blockPins(const host::BlockEntry& block, const std::filesystem::path& moduleDir);
+// Every block's pins, by name.
+using BlocksPins = std::map<std::string, BlockPins, std::less<>>;
+// The same pins as the patch's wiring reads them (pointing into `pins`).
+std::map<std::string, host::BlockHalves, std::less<>> halvesOf(const BlocksPins& pins);
 // "eqcore" for "eqcore", "../lib/eqcore.so" and "eqcore.so".
 std::string libraryStem(const std::string& library);
 
