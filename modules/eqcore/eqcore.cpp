@@ -5,7 +5,8 @@
 // takes the pins' values to it.
 //
 // Pins: eqcore_pins.h. Latency: none at SAMPLING 1x, 37.75 samples at 4x
-// (oversampler.h).
+// (oversampler.h), sent on the latency pin at the start and when a change of
+// sampling takes effect (after its fade).
 #include <array>
 
 #include "eqcore_pins.h"
@@ -39,6 +40,7 @@ public:
         rightOut_.registerPin(this, pins::rightOut);
         stereoMode_.registerPin(this, pins::stereoMode);
         sampling_.registerPin(this, pins::sampling);
+        latency_.registerPin(this, pins::latency);
         for (int32_t k = 0; k < pins::bandCount; ++k) {
             BandInputs& band = bands_[size_t(k)];
             band.frequency.registerPin(this, pins::band(k, pins::frequency));
@@ -64,6 +66,8 @@ public:
         return mp::MP_OK;
     }
 
+    void onStartEvent() override { sendLatency(); }
+
     void onPinsChanged() override {
         if (stereoMode_.isFresh()) equaliser_.setStereoMode(stereoMode_.value());
         if (sampling_.isFresh()) equaliser_.setSampling(sampling_.value());
@@ -72,6 +76,12 @@ public:
     }
 
 private:
+    void sendLatency(int32_t time = mp::MP_CURRENT_EVENT_TIME) {
+        started_ = true;
+        latency_.setValue(float(equaliser_.latency()));
+        latency_.transmitValue(time);
+    }
+
     void render(int32_t offset, int32_t count) {
         const float* inLeft = leftIn_.buffer();
         const float* inRight = rightIn_.buffer();
@@ -79,11 +89,15 @@ private:
         float* outRight = rightOut_.buffer();
         if (!inLeft || !inRight || !outLeft || !outRight || offset < 0 || count <= 0) return;
         equaliser_.process(inLeft + offset, inRight + offset, outLeft + offset, outRight + offset, count);
+        // A change of sampling takes effect after its fade: the new delay is told then.
+        if (started_ && float(equaliser_.latency()) != latency_.value()) sendLatency(offset);
     }
 
     mp::AudioInPin leftIn_, rightIn_;
     mp::AudioOutPin leftOut_, rightOut_;
     mp::MpIntIn stereoMode_, sampling_;
+    mp::MpFloatOut latency_;
+    bool started_ = false;  // the latency was sent (the start event came)
     std::array<BandInputs, eqcore::bandCount> bands_;
     eqcore::Equaliser equaliser_;
 };

@@ -18,7 +18,10 @@ inline constexpr int32_t bandFirst = 5;
 inline constexpr int32_t pinsPerBand = 7;
 inline constexpr int32_t bandCount = 10;
 inline constexpr int32_t sampling = bandFirst + pinsPerBand * bandCount;  // 75
-inline constexpr int32_t count = sampling + 1;
+// Out: the delay the processing adds, in samples at the host's rate (sent at
+// the start and whenever it changes), for a host to compensate.
+inline constexpr int32_t latency = sampling + 1;
+inline constexpr int32_t count = latency + 1;
 
 // Offsets inside a band's group.
 enum BandPin : int32_t { frequency, bandwidth, gain, type, routing, order, active };
@@ -40,7 +43,7 @@ inline constexpr std::array<PinDeclaration, pinsPerBand> bandPinTable{{
     {active, "Active", MP_TYPE_INT, In},
 }};
 
-// The pins before the band groups, and the one after them.
+// The pins before the band groups, and the two after them.
 inline constexpr std::array<PinDeclaration, 5> firstPinTable{{
     {leftIn, "Left In", MP_TYPE_AUDIO, In},
     {rightIn, "Right In", MP_TYPE_AUDIO, In},
@@ -49,5 +52,6 @@ inline constexpr std::array<PinDeclaration, 5> firstPinTable{{
     {stereoMode, "stereoMode", MP_TYPE_INT, In},
 }};
 inline constexpr PinDeclaration samplingPin{sampling, "sampling", MP_TYPE_INT, In};
+inline constexpr PinDeclaration latencyPin{latency, "latency", MP_TYPE_FLOAT, Out};
 
 }  // namespace eqcore::pins

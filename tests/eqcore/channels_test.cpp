@@ -1,8 +1,10 @@
 // eqcore's channels: each band on the channels its stereo mode and routing
 // give it, muted bands passing the audio bit for bit, values taking effect
-// at their event's sample; and its description listing its pin table.
+// at their event's sample; the latency it reports; and its description
+// listing its pin table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "equaliser_bands.h"
 #include "test_signals.h"
 #include "host/description.h"
+#include "host/values.h"
 
 namespace {
 
@@ -102,6 +105,59 @@ TEST(EqcoreChannels, ValuesTakeEffectAtTheirEventsSample) {
     EXPECT_NE(out[480], 1.0f);
 }
 
+// The latency pin says the delay heard: an impulse's centre of mass (the
+// group delay at low frequencies) with every band off, at both samplings;
+// a change of sampling is told when it takes effect, after its fade.
+TEST(EqcoreChannels, TheLatencyPinSaysTheDelayHeard) {
+    constexpr int32_t block = 512;
+    host::DspOptions options;
+    options.sampleRate = rate;
+    options.maxBlockSize = block;
+    auto eq = host::DspInstance::create(testing_support::openDeliverable("eqcore"), "eqcore", options);
+    eq->activate();
+    // The last latency sent since the records were cleared, NaN when none.
+    const auto sentLatency = [&] {
+        float samples = NAN;
+        for (const host::SentPinValue& v : eq->sentValues())
+            if (v.pinIndex == eqpins::latency) samples = host::floatOf(v.bytes);
+        return samples;
+    };
+    // The centre of mass of an impulse sent through from the next block on.
+    const auto heardDelay = [&] {
+        double moment = 0.0, mass = 0.0;
+        host::EventList none;
+        for (int32_t b = 0; b < 4; ++b) {
+            auto in = eq->audioBuffer(eqpins::leftIn);
+            std::fill(in.begin(), in.end(), 0.0f);
+            if (b == 0) in[0] = 1.0f;
+            eq->processBlock(block, none);
+            const auto out = eq->audioBuffer(eqpins::leftOut);
+            for (int32_t i = 0; i < block; ++i) moment += double(b * block + i) * out[size_t(i)], mass += out[size_t(i)];
+        }
+        return moment / mass;
+    };
+    host::EventList events;
+    events.start(0).value(0, eqpins::sampling, int32_t(1));
+    eq->processBlock(block, events);
+    const float quadruple = sentLatency();
+    EXPECT_NEAR(quadruple, heardDelay(), 0.01);
+    EXPECT_GT(quadruple, 30.0f);
+    events.clear();
+    events.value(0, eqpins::sampling, int32_t(0));
+    eq->clearRecords();
+    eq->processBlock(block, events);  // fades out: the switch comes after the fade
+    EXPECT_TRUE(std::isnan(sentLatency()));
+    eq->processBlock(block, events);
+    EXPECT_EQ(sentLatency(), 0.0f);
+    EXPECT_NEAR(heardDelay(), 0.0, 1e-9);
+    // The same value again sends nothing.
+    events.clear();
+    events.value(0, eqpins::sampling, int32_t(0));
+    eq->clearRecords();
+    eq->processBlock(block, events);
+    EXPECT_TRUE(std::isnan(sentLatency()));
+}
+
 TEST(EqcoreChannels, TheDescriptionListsThePinTable) {
     const auto description = host::LibraryDescription::load(std::filesystem::path(SUITE_PLUGIN_DIR) / "eqcore.json");
     const host::PluginDescription* plugin = description.findPlugin("eqcore");
@@ -115,6 +171,7 @@ TEST(EqcoreChannels, TheDescriptionListsThePinTable) {
                                                   pin.flow},
                                "band" + std::to_string(k + 1) + std::string(pin.name));
     table.emplace_back(eqpins::samplingPin, std::string(eqpins::samplingPin.name));
+    table.emplace_back(eqpins::latencyPin, std::string(eqpins::latencyPin.name));
     const auto& pins = plugin->dsp->pins;
     ASSERT_EQ(pins.size(), table.size());
     for (size_t i = 0; i < table.size(); ++i) {

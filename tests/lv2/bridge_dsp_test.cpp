@@ -172,6 +172,22 @@ TEST(BridgeState, KeptEditorValuesSurviveASavedSession) {
     EXPECT_EQ(find(restored, "editor", editorPin("zoom"))->value, host::bytesOf(3.0f));
 }
 
+// The latency port carries what eqcore's latency pin says (eqcore's tests
+// hear that delay), from the first run and after each change of sampling
+// (which takes effect after a fade of 5 ms).
+TEST(BridgeLatency, ThePortFollowsTheSampling) {
+    auto instance = lv2test::Instance::make(world(), meridianUri, 48000.0, 1024);
+    ASSERT_TRUE(instance);
+    const struct {
+        float sampling, latency;
+    } steps[] = {{0.0f, 0.0f}, {1.0f, 37.75f}, {0.0f, 0.0f}, {1.0f, 37.75f}};
+    for (const auto& step : steps) {
+        instance->set("sampling", step.sampling);
+        instance->run(1024);
+        EXPECT_EQ(instance->control("latency"), step.latency) << "sampling " << step.sampling;
+    }
+}
+
 TEST(DualMeter, PassesTheAudioAndSendsBothLevelsToTheMeter) {
     auto instance = lv2test::Instance::make(world(), meterUri, 44100.0, 512);
     ASSERT_TRUE(instance);

@@ -29,7 +29,7 @@ lv2bridge::PortTable tableOf(const std::string& text) {
 TEST(PortTable, MeridianEqHasTheContractsOrderAndTheEditorsPins) {
     const auto table = lv2bridge::PortTable::build(host::PatchFile::load(meridian), SUITE_PLUGIN_DIR);
     const auto& ports = table.ports();
-    ASSERT_EQ(ports.size(), 2u + 2u + 72u + 2u);
+    ASSERT_EQ(ports.size(), 2u + 2u + 72u + 1u + 2u);
     EXPECT_EQ(table.uri(), "https://quenby.example.org/suite/lv2/meridian-eq");
     EXPECT_EQ(table.name(), "Meridian EQ");
     EXPECT_EQ(ports[0].kind, lv2bridge::PortKind::AudioIn);
@@ -38,6 +38,9 @@ TEST(PortTable, MeridianEqHasTheContractsOrderAndTheEditorsPins) {
     EXPECT_EQ(ports[3].pin.text(), "eq.Right Out");
     EXPECT_EQ(ports[table.controlAtomsIndex()].symbol, "control");
     EXPECT_EQ(ports[table.notifyIndex()].symbol, "notify");
+    ASSERT_NE(table.latency(), nullptr);
+    EXPECT_EQ(table.latency()->index, table.controlAtomsIndex() - 1);
+    EXPECT_EQ(table.latency()->pin.text(), "eq.latency");
     for (size_t i = 0; i < ports.size(); ++i) EXPECT_EQ(ports[i].index, i);
 
     const lv2bridge::Port* gain = table.find("band1Gain");
@@ -108,6 +111,10 @@ TEST(PluginSection, RefusesWhatCannotFaceOutsideNamingTheLine) {
         {R"("audioOutputs": [ { "symbol": "out", "pin": "nowhere.x" } ] } })", "no block \"nowhere\""},
         {R"("controls": [] } })", "at least one audio input, audio output or control"},
         {R"("controls": [ { "symbol": "g", "pin": "eq.band1Gain", "min": 0 } ] } })", "unknown key \"min\""},
+        {R"("controls": [ { "symbol": "g", "pin": "eq.band1Gain" } ], "latency": { "symbol": "d", "pin": "eq.sampling" } } })",
+         "t.json:7: the latency is a DSP float output"},
+        {R"("controls": [ { "symbol": "g", "pin": "eq.band1Gain" } ], "latency": { "symbol": "g", "pin": "eq.latency" } } })",
+         "the symbol \"g\" is taken"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ports);
@@ -133,7 +140,7 @@ TEST(Descriptions, EqcoreAgreesWithTheEditorOnEverySharedPin) {
     const auto& editor = *eqscape.findPlugin("MY_eqscape")->gui;
     int shared = 0;
     for (const host::PinDescription& pin : eqcore.findPlugin("eqcore")->dsp->pins) {
-        if (pin.type == host::PinType::Audio) continue;
+        if (pin.type == host::PinType::Audio || pin.direction == host::PinDirection::Out) continue;  // the editor's are inputs
         const host::PinDescription* other = editor.findPin(pin.name);
         ASSERT_NE(other, nullptr) << pin.name;
         SCOPED_TRACE(pin.name);

@@ -89,6 +89,11 @@ std::string port(const Port& p) {
         case PortKind::AudioIn: t += "a lv2:AudioPort , lv2:InputPort ;\n"; break;
         case PortKind::AudioOut: t += "a lv2:AudioPort , lv2:OutputPort ;\n"; break;
         case PortKind::Control: t += controlPort(p); break;
+        case PortKind::Latency:
+            t += "a lv2:OutputPort , lv2:ControlPort ;\n\t\tlv2:designation lv2:latency ;\n"
+                 "\t\tlv2:portProperty lv2:reportsLatency , lv2:connectionOptional ;\n\t\tlv2:minimum 0.0 ;\n"
+                 "\t\tunits:unit units:frame ;\n";
+            break;
         case PortKind::ControlAtoms:
             t += "a atom:AtomPort , lv2:InputPort ;\n\t\tatom:bufferType atom:Sequence ;\n\t\tatom:supports atom:Object ;\n"
                  "\t\tlv2:designation lv2:control ;\n\t\tlv2:portProperty lv2:connectionOptional ;\n";

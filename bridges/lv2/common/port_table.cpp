@@ -77,6 +77,14 @@ public:
         return Port{0, kind, entry.symbol, entry.name.empty() ? pin.name : entry.name, entry.pin, pin, 0.0f, {}};
     }
 
+    Port latency(const host::PluginPort& entry) const {
+        const host::PinDescription& pin = dspPin(entry);
+        if (pin.type != host::PinType::Float || !sends(pin.direction))
+            fail(entry.line, "the latency is a DSP float output sending the delay in samples; \"" + entry.pin.text() +
+                                 "\" is not");
+        return Port{0, PortKind::Latency, entry.symbol, entry.name.empty() ? "Latency" : entry.name, entry.pin, pin, 0.0f, {}};
+    }
+
     Port control(const host::PluginPort& entry) const {
         const host::PinDescription& pin = dspPin(entry);
         const bool value = pin.type == host::PinType::Float || pin.type == host::PinType::Int ||
@@ -158,6 +166,7 @@ PortTable PortTable::build(const host::PatchFile& patch, const std::filesystem::
     for (const host::PluginPort& p : patch.plugin->audioInputs) table.ports_.push_back(builder.audio(p, PortKind::AudioIn));
     for (const host::PluginPort& p : patch.plugin->audioOutputs) table.ports_.push_back(builder.audio(p, PortKind::AudioOut));
     for (const host::PluginPort& p : patch.plugin->controls) table.ports_.push_back(builder.control(p));
+    if (patch.plugin->latency) table.ports_.push_back(builder.latency(*patch.plugin->latency));
     table.ports_.push_back(Port{0, PortKind::ControlAtoms, "control", "Control", {}, {}, 0.0f, {}});
     table.ports_.push_back(Port{0, PortKind::NotifyAtoms, "notify", "Notify", {}, {}, 0.0f, {}});
     for (size_t i = 0; i < table.ports_.size(); ++i) table.ports_[i].index = uint32_t(i);
@@ -167,6 +176,12 @@ PortTable PortTable::build(const host::PatchFile& patch, const std::filesystem::
 const Port* PortTable::find(std::string_view symbol) const {
     for (const Port& port : ports_)
         if (port.symbol == symbol) return &port;
+    return nullptr;
+}
+
+const Port* PortTable::latency() const {
+    for (const Port& port : ports_)
+        if (port.kind == PortKind::Latency) return &port;
     return nullptr;
 }
 

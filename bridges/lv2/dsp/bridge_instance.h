@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ private:
 
     std::vector<void*> buffers_;  // by port index, as connected
     std::vector<size_t> audioIn_, audioOut_, controls_;  // port indices of each kind
+    std::optional<size_t> latencyPort_;                   // written after each run
     std::vector<const float*> controlValues_;  // each control's port, as connected
     std::vector<float> lastControl_;     // the value each control last delivered
     std::vector<uint8_t> controlDue_;    // 1: delivered at the next run whatever its value

@@ -26,6 +26,7 @@ BridgeInstance::BridgeInstance(const std::filesystem::path& bundle, double sampl
         if (port.kind == PortKind::AudioIn) audioIn_.push_back(port.index);
         if (port.kind == PortKind::AudioOut) audioOut_.push_back(port.index);
         if (port.kind == PortKind::Control) controls_.push_back(port.index);
+        if (port.kind == PortKind::Latency) latencyPort_ = port.index;
     }
     controlValues_.assign(controls_.size(), nullptr);
     lastControl_.assign(controls_.size(), 0.0f);
@@ -130,6 +131,7 @@ void BridgeInstance::run(uint32_t sampleCount) {
                 std::memcpy(out + done, graph_->outputBuffer(k).data(), count * sizeof(float));
         done += count;
     }
+    if (latencyPort_ && buffers_[*latencyPort_] != nullptr) *static_cast<float*>(buffers_[*latencyPort_]) = graph_->latency();
     if (notifying_) lv2_atom_forge_pop(&forge_, &sequence_);
     notifying_ = false;
 }

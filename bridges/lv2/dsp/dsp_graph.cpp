@@ -1,6 +1,7 @@
 #include "dsp_graph.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -48,6 +49,8 @@ public:
         : inner_(std::move(inner)), listener_(listener) {}
 
     void addRoute(Route route) { routes_.push_back(std::move(route)); }
+    // Float values sent on output `pin` are also kept in `slot` (on the audio thread).
+    void keepFloat(int32_t pin, float* slot) { keptPin_ = pin, keptSlot_ = slot; }
     host::DspNode& inner() { return *inner_; }
 
     const host::KindDescription& pins() const override { return inner_->pins(); }
@@ -58,6 +61,8 @@ public:
         inner_->setListener([this, carry = std::move(listener)](const host::SentPinValue& value) {
             for (const Route& route : routes_)
                 if (route.outPin == value.pinIndex && listener_) listener_(route.block, route.guiPin, value.time, value.bytes);
+            if (value.pinIndex == keptPin_ && keptSlot_ != nullptr && value.bytes.size() == sizeof(float))
+                std::memcpy(keptSlot_, value.bytes.data(), sizeof(float));
             carry(value);
         });
     }
@@ -66,6 +71,8 @@ private:
     std::unique_ptr<host::DspNode> inner_;
     const DspGraph::GuiListener& listener_;
     std::vector<Route> routes_;
+    int32_t keptPin_ = -1;
+    float* keptSlot_ = nullptr;
 };
 
 }  // namespace
@@ -215,6 +222,8 @@ struct DspGraph::Built {
                 if (port.kind == PortKind::AudioOut) graph.outputs_.push_back(at);
                 if (port.kind == PortKind::Control) graph.controls_.push_back(at);
             }
+            if (port.kind == PortKind::Latency)
+                named(port.pin.block, patch.plugin->line).node->keepFloat(port.description.index, &graph.latency_);
         }
         firstValues();
         keptPins();

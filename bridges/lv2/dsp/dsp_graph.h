@@ -61,6 +61,9 @@ public:
     bool forwardGuiValue(std::string_view block, int32_t pin, std::span<const uint8_t> bytes);
     // Runs one block of at most maxBlockSize() samples.
     void runBlock(int32_t sampleCount);
+    // The delay the plug-in's latency pin last sent, in samples (0 before it
+    // sent any, or without one).
+    float latency() const { return latency_; }
 
     // What a DSP output sends to a GUI pin, at sample `time` of the block.
     using GuiListener = std::function<void(std::string_view block, int32_t pin, int32_t time, std::span<const uint8_t> bytes)>;
@@ -89,6 +92,7 @@ private:
     std::vector<Forward> forwards_;
     std::vector<KeptPinInfo> kept_;
     GuiListener guiListener_;
+    float latency_ = 0.0f;
 };
 
 }  // namespace lv2bridge

@@ -89,10 +89,13 @@ struct CaptureEntry {
 //   "plugin": { "uri": "https://quenby.example.org/suite/lv2/meridian-eq", "name": "Meridian EQ",
 //               "audioInputs":  [ { "symbol": "in_left", "pin": "player.Left" } ],
 //               "audioOutputs": [ { "symbol": "out_left", "pin": "eq.Left Out", "name": "Left Out" } ],
-//               "controls":     [ { "symbol": "band1_gain", "pin": "eq.band1Gain" } ] }
+//               "controls":     [ { "symbol": "band1_gain", "pin": "eq.band1Gain" } ],
+//               "latency":      { "symbol": "latency", "pin": "eq.latency" } }
 // An audio input names an output of a player: the outside host's audio
 // replaces that player. An audio output names the audio output pin whose
-// audio goes out; a control names a DSP value input. "name" (what the host
+// audio goes out; a control names a DSP value input; the latency (optional)
+// names a DSP float output that sends the delay the patch adds, in samples,
+// which the outside host reads to compensate it. "name" (what the host
 // shows) defaults to the pin's name. Symbols are C identifiers, each used once.
 struct PluginPort {
     std::string symbol;
@@ -104,6 +107,7 @@ struct PluginPort {
 struct PluginSection {
     std::string uri, name;
     std::vector<PluginPort> audioInputs, audioOutputs, controls;
+    std::optional<PluginPort> latency;
     int line = 0;
 };
 

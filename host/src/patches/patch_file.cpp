@@ -208,7 +208,7 @@ private:
         patch_.captures.push_back(entry);
     }
     void plugin(const std::string& at, const json& value) {
-        object(at, value, {"uri", "name", "audioInputs", "audioOutputs", "controls"});
+        object(at, value, {"uri", "name", "audioInputs", "audioOutputs", "controls", "latency"});
         PluginSection section;
         section.line = line(at);
         section.uri = string(at + "/uri", member(at, value, "uri"));
@@ -217,32 +217,33 @@ private:
             fail(at + "/uri", "\"" + section.uri + "\" is not an absolute URI (scheme:rest, no spaces)");
         section.name = string(at + "/name", member(at, value, "name"));
         std::map<std::string, int> symbols{{"control", 0}, {"notify", 0}};  // the bridge's own ports
+        const auto onePort = [&](const std::string& here, const json& item) {
+            object(here, item, {"symbol", "pin", "name"});
+            PluginPort port;
+            port.line = line(here);
+            port.symbol = string(here + "/symbol", member(here, item, "symbol"));
+            const bool identifier = !port.symbol.empty() && !std::isdigit(static_cast<unsigned char>(port.symbol[0])) &&
+                                    std::all_of(port.symbol.begin(), port.symbol.end(), [](char c) {
+                                        return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                               (c >= '0' && c <= '9');
+                                    });
+            if (!identifier) fail(here + "/symbol", "a symbol is letters, digits and _, not starting with a digit: \"" + port.symbol + "\"");
+            if (!symbols.emplace(port.symbol, port.line).second)
+                fail(here + "/symbol", "the symbol \"" + port.symbol + "\" is taken" +
+                                           (symbols[port.symbol] > 0 ? " (line " + std::to_string(symbols[port.symbol]) + ")" : " by the bridge"));
+            port.pin = pinRef(here + "/pin", string(here + "/pin", member(here, item, "pin")));
+            if (item.contains("name")) port.name = string(here + "/name", item["name"]);
+            return port;
+        };
         const auto ports = [&](const char* key, std::vector<PluginPort>& into) {
             if (!value.contains(key)) return;
             const std::string list = at + "/" + key;
-            for (const auto& [i, item] : items(list, value[key])) {
-                const std::string here = list + "/" + i;
-                object(here, *item, {"symbol", "pin", "name"});
-                PluginPort port;
-                port.line = line(here);
-                port.symbol = string(here + "/symbol", member(here, *item, "symbol"));
-                const bool identifier = !port.symbol.empty() && !std::isdigit(static_cast<unsigned char>(port.symbol[0])) &&
-                                        std::all_of(port.symbol.begin(), port.symbol.end(), [](char c) {
-                                            return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                                   (c >= '0' && c <= '9');
-                                        });
-                if (!identifier) fail(here + "/symbol", "a symbol is letters, digits and _, not starting with a digit: \"" + port.symbol + "\"");
-                if (!symbols.emplace(port.symbol, port.line).second)
-                    fail(here + "/symbol", "the symbol \"" + port.symbol + "\" is taken" +
-                                               (symbols[port.symbol] > 0 ? " (line " + std::to_string(symbols[port.symbol]) + ")" : " by the bridge"));
-                port.pin = pinRef(here + "/pin", string(here + "/pin", member(here, *item, "pin")));
-                if (item->contains("name")) port.name = string(here + "/name", (*item)["name"]);
-                into.push_back(port);
-            }
+            for (const auto& [i, item] : items(list, value[key])) into.push_back(onePort(list + "/" + i, *item));
         };
         ports("audioInputs", section.audioInputs);
         ports("audioOutputs", section.audioOutputs);
         ports("controls", section.controls);
+        if (value.contains("latency")) section.latency = onePort(at + "/latency", value["latency"]);
         if (section.audioInputs.empty() && section.audioOutputs.empty() && section.controls.empty())
             fail(at, "a plug-in has at least one audio input, audio output or control");
         patch_.plugin = section;

@@ -21,7 +21,9 @@
 
 namespace lv2bridge {
 
-enum class PortKind { AudioIn, AudioOut, Control, ControlAtoms, NotifyAtoms };
+// In port order: audio inputs, audio outputs, controls, the latency (when the
+// patch names one), then the bridge's two atom ports.
+enum class PortKind { AudioIn, AudioOut, Control, Latency, ControlAtoms, NotifyAtoms };
 
 struct Port {
     uint32_t index = 0;
@@ -56,13 +58,15 @@ public:
     // Throws host::PatchError naming the file and line when the patch has no
     // "plugin" section or it names a pin that cannot face outside (an audio
     // input that is not a player's output, a control that is not a DSP value
-    // input, ...).
+    // input, a latency that is not a DSP float output, ...).
     static PortTable build(const host::PatchFile& patch, const std::filesystem::path& moduleDir);
 
     const std::string& uri() const { return uri_; }
     const std::string& name() const { return name_; }
     const std::vector<Port>& ports() const { return ports_; }
     const Port* find(std::string_view symbol) const;
+    // The latency output port, when the patch names one.
+    const Port* latency() const;
     uint32_t controlAtomsIndex() const { return uint32_t(ports_.size() - 2); }
     uint32_t notifyIndex() const { return uint32_t(ports_.size() - 1); }
     // The control shown on GUI pin `pin` of `block` (none: not a control's).
