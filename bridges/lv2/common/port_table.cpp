@@ -12,7 +12,6 @@ namespace lv2bridge {
 
 namespace {
 
-bool sends(host::PinDirection d) { return d != host::PinDirection::In; }
 
 bool isSource(const host::BlockEntry& block) {
     const host::BuiltinKind* kind = host::findBuiltin(block.builtin);
@@ -66,7 +65,7 @@ public:
 
     Port audio(const host::PluginPort& entry, PortKind kind) const {
         const host::PinDescription& pin = dspPin(entry);
-        if (pin.type != host::PinType::Audio || !sends(pin.direction))
+        if (pin.type != host::PinType::Audio || !host::sends(pin.direction))
             fail(entry.line, "\"" + entry.pin.text() + "\" is not an audio output");
         const bool source = isSource(block(entry));
         if (kind == PortKind::AudioIn && !source)
@@ -79,7 +78,7 @@ public:
 
     Port latency(const host::PluginPort& entry) const {
         const host::PinDescription& pin = dspPin(entry);
-        if (pin.type != host::PinType::Float || !sends(pin.direction))
+        if (pin.type != host::PinType::Float || !host::sends(pin.direction))
             fail(entry.line, "the latency is a DSP float output sending the delay in samples; \"" + entry.pin.text() +
                                  "\" is not");
         return Port{0, PortKind::Latency, entry.symbol, entry.name.empty() ? "Latency" : entry.name, entry.pin, pin, 0.0f, {}};
@@ -87,9 +86,7 @@ public:
 
     Port control(const host::PluginPort& entry) const {
         const host::PinDescription& pin = dspPin(entry);
-        const bool value = pin.type == host::PinType::Float || pin.type == host::PinType::Int ||
-                           pin.type == host::PinType::Choice || pin.type == host::PinType::Bool;
-        if (!value || pin.direction != host::PinDirection::In)
+        if (!host::carriesValue(pin.type) || pin.direction != host::PinDirection::In)
             fail(entry.line, "a control is a DSP value input (a number, an integer, a choice or a bool); \"" +
                                  entry.pin.text() + "\" is not");
         if (isSource(block(entry))) fail(entry.line, "\"" + entry.pin.block + "\" is replaced by the host's audio");

@@ -19,10 +19,6 @@ namespace lv2bridge {
 
 namespace {
 
-bool receives(host::PinDirection d) { return d != host::PinDirection::Out; }
-bool isValue(host::PinType t) {
-    return t == host::PinType::Float || t == host::PinType::Int || t == host::PinType::Choice || t == host::PinType::Bool;
-}
 
 // Where the host's audio comes in: the outputs of the player it replaces,
 // filled by the bridge before each block.
@@ -51,7 +47,6 @@ public:
     void addRoute(Route route) { routes_.push_back(std::move(route)); }
     // Float values sent on output `pin` are also kept in `slot` (on the audio thread).
     void keepFloat(int32_t pin, float* slot) { keptPin_ = pin, keptSlot_ = slot; }
-    host::DspNode& inner() { return *inner_; }
 
     const host::KindDescription& pins() const override { return inner_->pins(); }
     int32_t activate() override { return inner_->activate(); }
@@ -85,7 +80,6 @@ struct DspGraph::Built {
     float rate;
 
     struct Block {
-        const host::BlockEntry* entry = nullptr;
         TappedNode* node = nullptr;            // its DSP half (or the host's audio)
         std::optional<host::KindDescription> gui;  // its GUI half's pins (made by the UI)
         bool instance = false;                 // a plug-in's DSP half (takes the start event and defaults)
@@ -102,7 +96,6 @@ struct DspGraph::Built {
 
     void make(const host::BlockEntry& entry, const std::filesystem::path& moduleDir) {
         Block& block = blocks[entry.name];
-        block.entry = &entry;
         std::unique_ptr<host::DspNode> node;
         const int32_t maxBlock = graph.maxBlockSize_;
         if (const host::BuiltinKind* kind = host::findBuiltin(entry.builtin)) {
@@ -166,7 +159,7 @@ struct DspGraph::Built {
                 const host::WireEnd end = wiring->resolve(host::PinRef{entry.name, v.pin}, v.line);
                 if (end.gui) continue;  // the UI's (and carried below when wired to a DSP input)
                 const host::PinDescription* pin = end.pin;
-                if (!receives(pin->direction) || !isValue(pin->type)) fail(v.line, "pin \"" + pin->name + "\" takes no value");
+                if (!host::receives(pin->direction) || !host::carriesValue(pin->type)) fail(v.line, "pin \"" + pin->name + "\" takes no value");
                 const host::Bytes bytes = host::patchValue(patch, *pin, v.text, v.line);
                 graph.patch_.schedule(*block.node, 0, pin->index, bytes);
             }
@@ -189,7 +182,7 @@ struct DspGraph::Built {
             if (!block.gui) continue;
             for (const host::PinDescription& pin : block.gui->pins) {
                 // Only what the module writes itself is a setting (an input pin is the host's to give: the rate).
-                if (!isValue(pin.type) || pin.direction != host::PinDirection::InOut) continue;
+                if (!host::carriesValue(pin.type) || pin.direction != host::PinDirection::InOut) continue;
                 if (ports.controlForGuiPin(entry.name, pin.name) != nullptr) continue;
                 const auto& wires = wiring->wires();
                 const bool fed = std::any_of(wires.begin(), wires.end(), [&](const host::Wire& w) {

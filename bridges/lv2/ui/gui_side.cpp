@@ -8,7 +8,6 @@ namespace lv2bridge {
 
 namespace {
 
-bool receives(host::PinDirection d) { return d != host::PinDirection::Out; }
 
 // Whether the bytes are a value of the pin's type, as the host carries it.
 bool fits(const host::PinDescription& pin, std::span<const uint8_t> bytes) {
@@ -79,7 +78,7 @@ void GuiSide::applySets(const host::PatchFile& patch, const host::PatchWiring& w
 
 bool GuiSide::share(Block& block, int32_t pinIndex, std::span<const uint8_t> bytes) {
     const host::PinDescription* pin = block.gui->pins().findPin(pinIndex);
-    if (pin == nullptr || !receives(pin->direction) || !fits(*pin, bytes)) return false;
+    if (pin == nullptr || !host::receives(pin->direction) || !fits(*pin, bytes)) return false;
     block.gui->deliver(pinIndex, host::Bytes(bytes.begin(), bytes.end()));
     if (const auto routes = routes_.find({&block, pinIndex}); routes != routes_.end())
         for (const Target& target : routes->second)

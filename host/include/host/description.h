@@ -35,6 +35,13 @@ namespace host {
 enum class PinType : int32_t { Choice = 0, Bool = 4, Audio = 5, Float = 6, Int = 8, Blob = 10 };
 enum class PinDirection { In, Out, InOut };
 
+// Whether a pin of this direction sends values (Out, InOut) or receives them (In, InOut).
+inline bool sends(PinDirection d) { return d != PinDirection::In; }
+inline bool receives(PinDirection d) { return d != PinDirection::Out; }
+// Whether a pin of this type carries a single value (a number, an integer, a
+// choice or a bool), not audio or a blob.
+inline bool carriesValue(PinType t) { return t != PinType::Audio && t != PinType::Blob; }
+
 std::string_view toString(PinType type);
 std::string_view toString(PinDirection direction);
 

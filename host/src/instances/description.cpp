@@ -56,7 +56,7 @@ std::optional<double> number(const json& pin, const char* key, const std::string
 // "default", "min", "max", "unit" and "choices": what a host shows and
 // delivers for a pin that carries a value.
 void parseValueFacts(const json& pin, PinDescription& p, const std::string& origin, const std::string& where) {
-    const bool valued = p.type != PinType::Audio && p.type != PinType::Blob;
+    const bool valued = carriesValue(p.type);
     for (const char* key : {"default", "min", "max", "unit", "choices"})
         if (!valued && pin.contains(key))
             fail(origin, where + ": an " + std::string(toString(p.type)) + " pin has no \"" + key + "\"");

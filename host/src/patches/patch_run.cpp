@@ -42,9 +42,6 @@ struct Pin {
     const PinDescription* pin = nullptr;
 };
 
-bool sends(PinDirection d) { return d != PinDirection::In; }
-bool receives(PinDirection d) { return d != PinDirection::Out; }
-
 // What an offline run's writer holds before it writes to its file: its
 // memory, the same for a run of any length.
 constexpr int64_t streamedFrames = int64_t(1) << 16;

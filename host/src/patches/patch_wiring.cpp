@@ -9,8 +9,6 @@ namespace host {
 
 namespace {
 
-bool sends(PinDirection d) { return d != PinDirection::In; }
-bool receives(PinDirection d) { return d != PinDirection::Out; }
 bool sameKind(PinType a, PinType b) {
     const auto integer = [](PinType t) { return t == PinType::Int || t == PinType::Choice; };
     return a == b || (integer(a) && integer(b));
