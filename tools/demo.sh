@@ -11,4 +11,4 @@ cmake --preset default >/dev/null
 cmake --build --preset default --target suitehost eqscape eqcore fftfeed needlepair
 
 echo
-build/host/suitehost run examples/eq-analyser.json --out build/eq-analyser
+build/suitehost/suitehost run examples/eq-analyser.json --out build/eq-analyser

@@ -19,7 +19,7 @@ done
 drag+=" mouseup 1"
 seconds=$(awk -v m="$moves" -v s="$step" 'BEGIN { printf "%d", 4 + m * (s + 0.004) + 2 }')
 xvfb-run -a -s "-screen 0 1280x1024x24" sh -c "
-  build/host/suitehost live examples/eq-analyser.json --audio none --quit-after $seconds --stats > build/live-latency.txt &
+  build/suitehost/suitehost live examples/eq-analyser.json --audio none --quit-after $seconds --stats > build/live-latency.txt &
   sleep 2.5
   timeout 30 xdotool search --sync --name '^eq-analyser' windowfocus --sync $drag
   wait"

@@ -7,7 +7,7 @@ set -euo pipefail
 out=build/live-screenshot
 rm -rf "$out"
 xvfb-run -a -s "-screen 0 1280x1024x24" sh -c "
-  build/host/suitehost live examples/eq-analyser.json --audio none --quit-after 7 --shots $out > /dev/null &
+  build/suitehost/suitehost live examples/eq-analyser.json --audio none --quit-after 7 --shots $out > /dev/null &
   sleep 5.5
   xdotool search --sync --name '^eq-analyser' windowfocus --sync mousemove --window %1 654 147 sleep 0.3 key s
   wait"

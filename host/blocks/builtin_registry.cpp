@@ -18,8 +18,8 @@ std::unique_ptr<BuiltinBlock> makePlayer(std::optional<AudioSource>& sound, floa
 }
 
 constexpr std::array kinds = {
-    BuiltinKind{"player", true, &makePlayer},
-    BuiltinKind{"follower", false, &makeBlock<LevelFollower>},
+    BuiltinKind{"player", true, &FilePlayer::pinTable, &makePlayer},
+    BuiltinKind{"follower", false, &LevelFollower::pinTable, &makeBlock<LevelFollower>},
 };
 
 }  // namespace

@@ -4,16 +4,14 @@
 
 namespace host {
 
-namespace {
-KindDescription playerPins() {
+KindDescription FilePlayer::pinTable() {
     KindDescription kind;
-    kind.pins = {audioOut(FilePlayer::left, "Left"), audioOut(FilePlayer::right, "Right")};
+    kind.pins = {audioOut(left, "Left"), audioOut(right, "Right")};
     return kind;
 }
-}  // namespace
 
 FilePlayer::FilePlayer(AudioSource source, float sampleRate, int32_t maxBlockSize)
-    : BuiltinBlock(playerPins(), sampleRate, maxBlockSize), source_(std::move(source)) {}
+    : BuiltinBlock(pinTable(), sampleRate, maxBlockSize), source_(std::move(source)) {}
 
 void FilePlayer::process(int32_t offset, int32_t count) {
     const int64_t frames = source_.frames();

@@ -6,20 +6,16 @@
 
 namespace host {
 
-namespace {
-KindDescription followerPins() {
+KindDescription LevelFollower::pinTable() {
     KindDescription kind;
-    kind.pins = {audioIn(LevelFollower::in, "In"),
-                 builtinPin(LevelFollower::level, "Level", PinType::Float, PinDirection::Out),
-                 valueIn(LevelFollower::mode, "Mode", PinType::Int),
-                 valueIn(LevelFollower::release, "Release", PinType::Float),
-                 valueIn(LevelFollower::rangeDb, "Range dB", PinType::Float)};
+    kind.pins = {audioIn(in, "In"), builtinPin(level, "Level", PinType::Float, PinDirection::Out),
+                 valueIn(mode, "Mode", PinType::Int), valueIn(release, "Release", PinType::Float),
+                 valueIn(rangeDb, "Range dB", PinType::Float)};
     return kind;
 }
-}  // namespace
 
 LevelFollower::LevelFollower(float sampleRate, int32_t maxBlockSize)
-    : BuiltinBlock(followerPins(), sampleRate, maxBlockSize) {
+    : BuiltinBlock(pinTable(), sampleRate, maxBlockSize) {
     setRelease(0.3f);
 }
 

@@ -65,6 +65,9 @@ TEST(BridgeRun, AllocatesNothingOnceRunning) {
                     instance->set("band3Type", float(i % 7));
                     instance->set("sampling", float((i / 40) % 2));
                 }
+                if (eq && i % 30 == 15)  // a preset load: every control changes in one run
+                    for (const std::string& symbol : instance->controlInputs())
+                        instance->set(symbol, instance->control(symbol) + (i % 60 == 15 ? 1.0f : -1.0f));
                 if (i % 10 == 0) instance->sendGet();
                 if (i % 7 == 0 && eq) instance->sendPinValue("editor", dbRangePin, dbRange);
                 instance->run(i % 3 == 0 ? 4096 : (i % 3 == 1 ? 1 : 300));  // 4096 runs as four blocks

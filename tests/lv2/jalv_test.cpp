@@ -25,7 +25,7 @@
 #include "../live/close_window.h"
 #include "frames.h"
 #include "host/png.h"
-#include "lv2bridge/ports.h"
+#include "lv2bridge/port_table.h"
 #include "read_file.h"
 #include "x_windows.h"
 

@@ -80,6 +80,7 @@ std::unique_ptr<Instance> Instance::make(const Lv2World& world, const std::strin
         } else if (lilv_port_is_a(self->plugin_, port, control)) {
             self->controls_.push_back(std::make_unique<float>(defaults[i]));
             self->controlBySymbol_[symbol] = self->controls_.back().get();
+            if (in) self->controlInputs_.push_back(symbol);
             buffer = self->controls_.back().get();
         } else if (symbol == "control") {
             buffer = features ? self->controlAtoms_.data() : nullptr;

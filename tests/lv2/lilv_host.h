@@ -69,6 +69,8 @@ public:
     std::span<float> in(size_t k) { return audioIn_[k]; }
     std::span<const float> out(size_t k) const { return audioOut_[k]; }
     size_t controls() const { return controls_.size(); }
+    // The symbols of the input controls, in the plug-in's order.
+    const std::vector<std::string>& controlInputs() const { return controlInputs_; }
 
     // Queued for the next run.
     void sendPinValue(std::string_view block, int32_t pin, std::span<const uint8_t> value);
@@ -95,6 +97,7 @@ private:
     LV2_Feature mapFeature_{}, unmapFeature_{};
     std::vector<std::vector<float>> audioIn_, audioOut_;
     std::map<std::string, float*> controlBySymbol_;
+    std::vector<std::string> controlInputs_;
     std::vector<std::unique_ptr<float>> controls_;
     std::vector<uint64_t> controlAtoms_, notify_;  // 8-byte aligned
     LV2_Atom_Forge forge_{};

@@ -10,7 +10,7 @@
 #include "host/audio_source.h"
 #include "host/patch_file.h"
 #include "host/patch_run.h"
-#include "lv2bridge/ports.h"
+#include "lv2bridge/port_table.h"
 
 namespace {
 

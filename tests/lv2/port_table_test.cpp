@@ -9,7 +9,8 @@
 #include "host/description.h"
 #include "host/patch_file.h"
 #include "host/values.h"
-#include "lv2bridge/ports.h"
+#include "lv2bridge/pin_values.h"
+#include "lv2bridge/port_table.h"
 
 namespace {
 

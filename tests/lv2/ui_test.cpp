@@ -19,7 +19,7 @@
 #include "host/view.h"
 #include "lv2bridge/bundle_layout.h"
 #include "lv2bridge/messages.h"
-#include "lv2bridge/ports.h"
+#include "lv2bridge/port_table.h"
 #include "platform/control.h"
 #include "read_file.h"
 #include "ui_test_host.h"

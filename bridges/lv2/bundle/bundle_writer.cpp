@@ -1,13 +1,14 @@
 #include "lv2bridge/bundle_writer.h"
 
 #include <fstream>
-#include <set>
+#include <map>
+#include <utility>
 
-#include "../dsp/dsp_graph.h"
 #include "host/error.h"
+#include "host/patch_blocks.h"
 #include "host/patch_file.h"
 #include "lv2bridge/bundle_layout.h"
-#include "lv2bridge/ports.h"
+#include "lv2bridge/port_table.h"
 #include "turtle.h"
 
 namespace lv2bridge {
@@ -61,19 +62,6 @@ private:
     BundleSummary& summary_;
 };
 
-// The library file of a block: by name in the plug-in folder, or a path
-// relative to the patch, as `suitehost run` finds it.
-fs::path libraryFile(const host::PatchFile& patch, const host::BlockEntry& block, const fs::path& pluginDir) {
-    const bool named = block.library.find('/') == std::string::npos;
-    const fs::path path = named ? pluginDir / (block.library + layout::moduleSuffix)
-                                : (fs::path(block.library).is_absolute() ? fs::path(block.library)
-                                                                         : patch.path.parent_path() / block.library);
-    if (!fs::exists(path))
-        throw host::PatchError(patch.where(block.line) + "no library \"" + block.library + "\" (" + path.string() +
-                               ": no such file)");
-    return path;
-}
-
 }  // namespace
 
 BundleSummary writeBundle(const fs::path& patchFile, const BundleOptions& options) {
@@ -88,21 +76,31 @@ BundleSummary writeBundle(const fs::path& patchFile, const BundleOptions& option
     BundleSummary summary;
     Writer writer(folder.path(), summary);
 
-    std::set<std::string> copied;
-    bool views = false;
-    for (const host::BlockEntry& block : patch.blocks) {
-        if (block.library.empty()) continue;
-        const std::string stem = libraryStem(block.library);
-        if (!copied.insert(stem).second) continue;
-        const fs::path library = libraryFile(patch, block, options.pluginDir);
+    // The libraries as `suitehost run` finds them, each copied once by its stem.
+    const host::PatchBlocks found(patch, host::LibraryPlace{host::LibraryLookup::NameInFolderOrPath, options.pluginDir,
+                                                            layout::moduleSuffix, host::Version2Modules::Refused});
+    std::map<std::string, fs::path> copied;  // by stem: the bundle finds each library by it
+    bool sharedPrograms = false;
+    for (const host::PatchBlock& block : found.blocks()) {
+        if (block.kind != host::BlockKind::Library) continue;
+        const fs::path& library = block.library;
+        const std::string stem = library.stem().string();
+        if (const auto [first, fresh] = copied.emplace(stem, library); !fresh) {
+            if (fs::weakly_canonical(first->second) != fs::weakly_canonical(library))
+                throw host::PatchError(patch.where(block.entry->line) + "two libraries named \"" + stem + "\" (" +
+                                       first->second.string() + " and " + library.string() +
+                                       "): a bundle holds one library of a name");
+            continue;
+        }
         writer.copy(library, fs::path(layout::modules) / (stem + layout::moduleSuffix));
         writer.copy(library.parent_path() / (library.stem().string() + ".json"), fs::path(layout::modules) / (stem + ".json"));
+        bool view = false;
         for (const char* shader : {".vert", ".frag"})
             if (const fs::path own = library.parent_path() / (library.stem().string() + shader); fs::exists(own)) {
                 writer.copy(own, fs::path(layout::modules) / (stem + shader));
-                views = true;
+                view = true;
             }
-        if (views && copied.insert("qz_").second)  // the toolkit's shared programs, beside every view's library
+        if (view && !std::exchange(sharedPrograms, true))  // the toolkit's shared programs, beside every view's library
             for (const auto& entry : fs::directory_iterator(library.parent_path()))
                 if (const std::string name = entry.path().filename().string(); name.starts_with("qz_"))
                     writer.copy(entry.path(), fs::path(layout::modules) / name);
@@ -113,6 +111,9 @@ BundleSummary writeBundle(const fs::path& patchFile, const BundleOptions& option
     summary.ui = fs::exists(options.bridgeDir / layout::uiBinary);
     if (summary.ui) writer.copy(options.bridgeDir / layout::uiBinary, layout::uiBinary);
 
+    // The bundle's own patch read as an instance reads it: every fault of the
+    // patch (a pin, a value out of range, a port that cannot face outside) is
+    // found here, not in a host. No module code runs.
     const PortTable ports = PortTable::build(patch, folder.path() / layout::modules);
     summary.uri = ports.uri();
     summary.name = ports.name();
@@ -121,8 +122,6 @@ BundleSummary writeBundle(const fs::path& patchFile, const BundleOptions& option
         summary.audioOutputs += port.kind == PortKind::AudioOut;
         summary.controls += port.kind == PortKind::Control;
     }
-    // What an instance will do, done once now: a patch the bridge cannot build fails here, not in a host.
-    DspGraph(patch, ports, folder.path() / layout::modules, float(patch.sampleRate), 256);
     writer.write(layout::manifest, manifestTurtle(ports, summary.ui));
     writer.write(layout::pluginTurtle, pluginTurtle(ports, summary.ui));
     folder.completeAs(target);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lv2bridge/ports.h"
+#include "lv2bridge/port_table.h"
 
 namespace lv2bridge {
 

@@ -1,63 +1,31 @@
-#include "lv2bridge/ports.h"
+#include "lv2bridge/port_table.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
-#include "host/audio_source.h"
-#include "host/blocks/builtin_registry.h"
-#include "host/values.h"
+#include "lv2bridge/bundle_layout.h"
+#include "lv2bridge/pin_values.h"
 
 namespace lv2bridge {
 
 namespace {
 
-
-bool isSource(const host::BlockEntry& block) {
-    const host::BuiltinKind* kind = host::findBuiltin(block.builtin);
-    return kind != nullptr && kind->takesFile;
-}
-
-// A pin's value given as text in the patch, as a control's float.
-std::optional<float> valueOf(const host::PinDescription& pin, const std::string& text) {
-    try {
-        const host::Bytes bytes = host::parseValue(pin.type, text);
-        switch (pin.type) {
-            case host::PinType::Float: return host::floatOf(bytes);
-            case host::PinType::Int:
-            case host::PinType::Choice: return float(host::intOf(bytes));
-            case host::PinType::Bool: return host::boolOf(bytes) ? 1.0f : 0.0f;
-            default: return std::nullopt;
-        }
-    } catch (const host::HostError&) {
-        return std::nullopt;  // the run of the patch reports it
-    }
-}
-
-const host::PatchValue* setOn(const host::BlockEntry& block, const host::PinDescription& pin) {
-    const host::PatchValue* found = nullptr;
-    for (const host::PatchValue& v : block.set)
-        if (v.pin == pin.name || v.pin == std::to_string(pin.index)) found = &v;  // the last one counts
-    return found;
-}
+bool isSource(const host::PatchBlock& block) { return block.builtin != nullptr && block.builtin->takesFile; }
 
 class Builder {
 public:
-    Builder(const host::PatchFile& patch, const std::filesystem::path& moduleDir) : patch_(patch) {
-        for (const host::BlockEntry& block : patch.blocks) pins_.emplace(block.name, blockPins(block, moduleDir));
-        wiring_.emplace(patch, halvesOf(pins_));
-    }
+    explicit Builder(const host::PatchBlocks& blocks)
+        : blocks_(blocks), patch_(blocks.file()), wiring_(blocks.wiring()), first_(host::firstValues(blocks, wiring_)) {}
 
     [[noreturn]] void fail(int line, const std::string& message) const { throw host::PatchError(patch_.where(line) + message); }
 
-    const host::BlockEntry& block(const host::PluginPort& port) const {
-        const host::BlockEntry* block = patch_.findBlock(port.pin.block);
+    const host::PatchBlock& block(const host::PluginPort& port) const {
+        const host::PatchBlock* block = blocks_.find(port.pin.block);
         if (block == nullptr) fail(port.line, "no block \"" + port.pin.block + "\"");
         return *block;
     }
 
     const host::PinDescription& dspPin(const host::PluginPort& port) const {
-        const auto& pins = pins_.at(block(port).name).dsp;
+        const auto& pins = block(port).dsp;
         const host::PinDescription* pin = pins ? pins->findPin(port.pin.pin) : nullptr;
         if (pin == nullptr) fail(port.line, "\"" + port.pin.text() + "\" is no DSP pin");
         return *pin;
@@ -93,12 +61,24 @@ public:
         Port port{0, PortKind::Control, entry.symbol, entry.name.empty() ? pin.name : entry.name, entry.pin, pin,
                   float(pin.defaultValue.value_or(pin.min.value_or(0.0))), guiPinsWiredTo(entry.pin, pin)};
         // What the patch sets first: a GUI pin wired to it, then the pin itself (run in that order wins last).
+        const auto setOn = [&](const host::PinDescription* on) {
+            const host::FirstValue* last = nullptr;
+            for (const host::FirstValue& v : first_)
+                if (v.line != 0 && v.pin == on) last = &v;
+            return last;
+        };
         for (const host::PinRef& gui : port.guiPins)
-            if (const host::PatchValue* v = setOn(*patch_.findBlock(gui.block), *pins_.at(gui.block).gui->findPin(gui.pin)))
-                if (const auto f = valueOf(pin, v->text)) port.defaultValue = *f;
-        if (const host::PatchValue* v = setOn(block(entry), pin))
-            if (const auto f = valueOf(pin, v->text)) port.defaultValue = *f;
+            if (const host::FirstValue* v = setOn(blocks_.at(gui.block).gui->findPin(gui.pin)))
+                port.defaultValue = float(numberOf(*v->pin, v->bytes).value_or(port.defaultValue));
+        if (const host::FirstValue* v = setOn(&pin)) port.defaultValue = float(numberOf(pin, v->bytes).value_or(port.defaultValue));
         return port;
+    }
+
+    // Every player's sound comes from the host: a bundle carries no sound files.
+    void checkPlayersReplaced() const {
+        for (const host::PatchBlock& block : blocks_.blocks())
+            if (isSource(block) && !replaced(block.name()))
+                fail(block.entry->line, "\"" + block.name() + "\" plays a file the plug-in does not carry: name its outputs as audio inputs");
     }
 
 private:
@@ -110,53 +90,33 @@ private:
     // GUI pins that send to DSP pin `to` (by name, or through "a.* -> b.*").
     std::vector<host::PinRef> guiPinsWiredTo(const host::PinRef& to, const host::PinDescription& pin) const {
         std::vector<host::PinRef> found;
-        for (const host::Wire& w : wiring_->wires())
+        for (const host::Wire& w : wiring_.wires())
             if (w.from.gui && !w.to.gui && w.to.block->name == to.block && w.to.pin == &pin)
                 found.push_back(host::PinRef{w.from.block->name, w.from.pin->name});
         return found;
     }
 
+    const host::PatchBlocks& blocks_;
     const host::PatchFile& patch_;
-    BlocksPins pins_;
-    std::optional<host::PatchWiring> wiring_;
+    host::PatchWiring wiring_;
+    std::vector<host::FirstValue> first_;
 };
 
 }  // namespace
 
-std::string libraryStem(const std::string& library) {
-    const std::filesystem::path path(library);
-    return path.extension() == ".so" ? path.stem().string() : path.filename().string();
-}
-
-std::map<std::string, host::BlockHalves, std::less<>> halvesOf(const BlocksPins& pins) {
-    std::map<std::string, host::BlockHalves, std::less<>> halves;
-    for (const auto& [name, block] : pins)
-        halves.emplace(name, host::BlockHalves{block.dsp ? &*block.dsp : nullptr, block.gui ? &*block.gui : nullptr});
-    return halves;
-}
-
-BlockPins blockPins(const host::BlockEntry& block, const std::filesystem::path& moduleDir) {
-    BlockPins pins;
-    if (const host::BuiltinKind* kind = host::findBuiltin(block.builtin)) {
-        std::optional<host::AudioSource> sound;
-        if (kind->takesFile) sound = host::AudioSource::open("silence", 48000.0f);
-        pins.dsp = kind->make(sound, 48000.0f, 1)->pins();
-        return pins;
-    }
-    const auto description = host::LibraryDescription::load(moduleDir / (libraryStem(block.library) + ".json"));
-    const host::PluginDescription* plugin = description.findPlugin(block.plugin);
-    if (plugin == nullptr)
-        throw host::HostError("no plug-in \"" + block.plugin + "\" in " + libraryStem(block.library) + ".json");
-    pins.dsp = plugin->dsp;
-    pins.gui = plugin->gui;
-    return pins;
-}
-
 PortTable PortTable::build(const host::PatchFile& patch, const std::filesystem::path& moduleDir) {
+    if (!patch.plugin)  // before the blocks: the section is the first thing a bundle needs
+        throw host::PatchError(patch.where(1) + "the patch has no \"plugin\" section (what faces outside: uri, name, "
+                                                "audioInputs, audioOutputs, controls)");
+    return build(host::PatchBlocks(patch, layout::moduleLibraries(moduleDir)));
+}
+
+PortTable PortTable::build(const host::PatchBlocks& blocks) {
+    const host::PatchFile& patch = blocks.file();
     if (!patch.plugin)
         throw host::PatchError(patch.where(1) + "the patch has no \"plugin\" section (what faces outside: uri, name, "
                                                 "audioInputs, audioOutputs, controls)");
-    const Builder builder(patch, moduleDir);
+    const Builder builder(blocks);
     PortTable table;
     table.uri_ = patch.plugin->uri;
     table.name_ = patch.plugin->name;
@@ -164,6 +124,7 @@ PortTable PortTable::build(const host::PatchFile& patch, const std::filesystem::
     for (const host::PluginPort& p : patch.plugin->audioOutputs) table.ports_.push_back(builder.audio(p, PortKind::AudioOut));
     for (const host::PluginPort& p : patch.plugin->controls) table.ports_.push_back(builder.control(p));
     if (patch.plugin->latency) table.ports_.push_back(builder.latency(*patch.plugin->latency));
+    builder.checkPlayersReplaced();
     table.ports_.push_back(Port{0, PortKind::ControlAtoms, "control", "Control", {}, {}, 0.0f, {}});
     table.ports_.push_back(Port{0, PortKind::NotifyAtoms, "notify", "Notify", {}, {}, 0.0f, {}});
     for (size_t i = 0; i < table.ports_.size(); ++i) table.ports_[i].index = uint32_t(i);
@@ -187,32 +148,6 @@ const Port* PortTable::controlForGuiPin(std::string_view block, std::string_view
         for (const host::PinRef& gui : port.guiPins)
             if (gui.block == block && gui.pin == pin) return &port;
     return nullptr;
-}
-
-size_t controlBytes(const Port& port, float value, uint8_t (&out)[4]) {
-    const host::PinDescription& pin = port.description;
-    double v = std::isnan(value) ? double(port.defaultValue) : double(value);
-    if (pin.min) v = std::max(v, *pin.min);
-    if (pin.max) v = std::min(v, *pin.max);
-    switch (pin.type) {
-        case host::PinType::Float: {
-            const auto f = float(v);
-            std::memcpy(out, &f, 4);
-            return 4;
-        }
-        case host::PinType::Bool: out[0] = v >= 0.5 ? 1 : 0; return 1;
-        default: {
-            auto i = int32_t(std::clamp(std::lround(v), -2147483647L, 2147483647L));
-            if (!pin.choices.empty()) {
-                const auto nearest = std::min_element(pin.choices.begin(), pin.choices.end(), [&](const auto& a, const auto& b) {
-                    return std::abs(double(a.value) - v) < std::abs(double(b.value) - v);
-                });
-                i = nearest->value;
-            }
-            std::memcpy(out, &i, 4);
-            return 4;
-        }
-    }
 }
 
 }  // namespace lv2bridge

@@ -4,21 +4,17 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <utility>
 
-#include "host/audio_source.h"
 #include "host/blocks/builtin_block.h"
-#include "host/blocks/builtin_registry.h"
 #include "host/dsp_instance.h"
 #include "host/library.h"
 #include "host/patch_wiring.h"
-#include "host/pin_range.h"
 #include "host/values.h"
-#include "lv2bridge/bundle_layout.h"
 
 namespace lv2bridge {
 
 namespace {
-
 
 // Where the host's audio comes in: the outputs of the player it replaces,
 // filled by the bridge before each block.
@@ -75,53 +71,39 @@ private:
 // The patch file made into the graph: blocks, the order they run in, connections, first values.
 struct DspGraph::Built {
     DspGraph& graph;
-    const host::PatchFile& patch;
+    const host::PatchBlocks& found;
     const PortTable& ports;
     float rate;
 
     struct Block {
-        TappedNode* node = nullptr;            // its DSP half (or the host's audio)
-        std::optional<host::KindDescription> gui;  // its GUI half's pins (made by the UI)
-        bool instance = false;                 // a plug-in's DSP half (takes the start event and defaults)
+        const host::PatchBlock* found = nullptr;
+        TappedNode* node = nullptr;  // its DSP half (or the host's audio)
     };
-    std::map<std::string, Block> blocks;
-    std::optional<host::PatchWiring> wiring;  // made once the blocks are
+    std::map<std::string, Block, std::less<>> blocks;
+    std::optional<host::PatchWiring> wiring;
 
-    [[noreturn]] void fail(int line, const std::string& message) const { throw host::PatchError(patch.where(line) + message); }
+    const host::PatchFile& patch() const { return found.file(); }
+    [[noreturn]] void fail(int line, const std::string& message) const { throw host::PatchError(patch().where(line) + message); }
 
-    bool replaced(const std::string& name) const {
-        const auto& inputs = patch.plugin->audioInputs;
-        return std::any_of(inputs.begin(), inputs.end(), [&](const host::PluginPort& p) { return p.pin.block == name; });
-    }
-
-    void make(const host::BlockEntry& entry, const std::filesystem::path& moduleDir) {
-        Block& block = blocks[entry.name];
+    void make(const host::PatchBlock& block) {
+        Block& made = blocks[block.name()];
+        made.found = &block;
         std::unique_ptr<host::DspNode> node;
         const int32_t maxBlock = graph.maxBlockSize_;
-        if (const host::BuiltinKind* kind = host::findBuiltin(entry.builtin)) {
-            if (kind->takesFile && !replaced(entry.name))
-                fail(entry.line, "\"" + entry.name + "\" plays a file the plug-in does not carry: name its outputs as audio inputs");
-            std::optional<host::AudioSource> sound;
-            if (kind->takesFile) sound = host::AudioSource::open("silence", rate);
-            node = kind->make(sound, rate, maxBlock);
-            if (kind->takesFile) node = std::make_unique<HostAudioIn>(node->pins(), rate, maxBlock);
-        } else {
-            // A GUI-only module is not loaded here (its description says all the DSP side needs).
-            const std::filesystem::path file = moduleDir / (libraryStem(entry.library) + layout::moduleSuffix);
-            const auto description = host::LibraryDescription::load(moduleDir / (libraryStem(entry.library) + ".json"));
-            const host::PluginDescription* plugin = description.findPlugin(entry.plugin);
-            if (plugin == nullptr) fail(entry.line, "no plug-in \"" + entry.plugin + "\" in " + file.string());
-            if (description.generation == 2) fail(entry.line, "a version-2 module cannot run in a plug-in");
-            block.gui = plugin->gui;
-            if (plugin->dsp) {
-                node = host::DspInstance::create(host::Library::open(file), entry.plugin,
-                                                 {.sampleRate = rate, .maxBlockSize = maxBlock, .keepRecords = false});
-                block.instance = true;
-            }
+        if (block.kind == host::BlockKind::Builtin) {
+            // A player's sound is the host's audio (the port table checked that each is replaced).
+            std::optional<host::AudioSource> noSound;
+            if (block.builtin->takesFile)
+                node = std::make_unique<HostAudioIn>(*block.dsp, rate, maxBlock);
+            else
+                node = block.builtin->make(noSound, rate, maxBlock);
+        } else if (block.dsp) {  // a GUI-only module is not loaded here
+            node = host::DspInstance::create(host::Library::open(block.library), block.entry->plugin,
+                                             {.sampleRate = rate, .maxBlockSize = maxBlock, .keepRecords = false});
         }
         if (node) {
             auto tapped = std::make_unique<TappedNode>(std::move(node), graph.guiListener_);
-            block.node = tapped.get();
+            made.node = tapped.get();
             graph.nodes_.push_back(std::move(tapped));
         }
     }
@@ -134,13 +116,6 @@ struct DspGraph::Built {
 
     Block& blockOf(const host::WireEnd& end) { return blocks.at(end.block->name); }
 
-    void wire() {
-        std::map<std::string, host::BlockHalves, std::less<>> halves;
-        for (const auto& [name, block] : blocks)
-            halves.emplace(name, host::BlockHalves{block.node ? &block.node->pins() : nullptr, block.gui ? &*block.gui : nullptr});
-        wiring.emplace(patch, std::move(halves));
-    }
-
     bool isControl(const host::WireEnd& to) {
         return std::any_of(graph.controls_.begin(), graph.controls_.end(), [&](const Control& c) {
             return c.node == blockOf(to).node && c.pin == to.pin->index;
@@ -148,58 +123,42 @@ struct DspGraph::Built {
     }
 
     void firstValues() {
-        for (const host::BlockEntry& entry : patch.blocks) {
-            Block& block = blocks[entry.name];
-            if (block.instance)
-                for (const auto& [index, bytes] : host::defaultValues(block.node->pins())) graph.patch_.schedule(*block.node, 0, index, bytes);
-        }
-        for (const host::BlockEntry& entry : patch.blocks) {
-            Block& block = blocks[entry.name];
-            for (const host::PatchValue& v : entry.set) {
-                const host::WireEnd end = wiring->resolve(host::PinRef{entry.name, v.pin}, v.line);
-                if (end.gui) continue;  // the UI's (and carried below when wired to a DSP input)
-                const host::PinDescription* pin = end.pin;
-                if (!host::receives(pin->direction) || !host::carriesValue(pin->type)) fail(v.line, "pin \"" + pin->name + "\" takes no value");
-                const host::Bytes bytes = host::patchValue(patch, *pin, v.text, v.line);
-                graph.patch_.schedule(*block.node, 0, pin->index, bytes);
-            }
-        }
-        // GUI pins wired to DSP inputs that no control drives: their defaults, then the patch's values.
+        const std::vector<host::FirstValue> values = host::firstValues(found, *wiring);
+        for (const host::FirstValue& v : values)  // the DSP halves' own (the GUI halves' are the UI's)
+            if (!v.gui) graph.patch_.schedule(*blocks.at(v.block->name()).node, 0, v.pin->index, v.bytes);
+        // GUI pins wired to DSP inputs that no control drives: the GUI halves' first values carried there.
         for (const host::Wire& w : wiring->wires()) {
             if (!w.from.gui || w.to.gui || isControl(w.to)) continue;
             host::DspNode& target = *blockOf(w.to).node;
             graph.forwards_.push_back(Forward{w.from.block->name, w.from.pin->index, &target, w.to.pin->index});
-            if (const auto bytes = host::defaultBytes(*w.from.pin)) graph.patch_.schedule(target, 0, w.to.pin->index, *bytes);
-            for (const host::PatchValue& v : w.from.block->set)
-                if (blockOf(w.from).gui->findPin(v.pin) == w.from.pin)
-                    graph.patch_.schedule(target, 0, w.to.pin->index, host::patchValue(patch, *w.from.pin, v.text, v.line));
+            for (const host::FirstValue& v : values)
+                if (v.gui && v.pin == w.from.pin) graph.patch_.schedule(target, 0, w.to.pin->index, v.bytes);
         }
     }
 
     void keptPins() {
-        for (const host::BlockEntry& entry : patch.blocks) {
-            const Block& block = blocks[entry.name];
+        for (const host::PatchBlock& block : found.blocks()) {
             if (!block.gui) continue;
             for (const host::PinDescription& pin : block.gui->pins) {
                 // Only what the module writes itself is a setting (an input pin is the host's to give: the rate).
                 if (!host::carriesValue(pin.type) || pin.direction != host::PinDirection::InOut) continue;
-                if (ports.controlForGuiPin(entry.name, pin.name) != nullptr) continue;
+                if (ports.controlForGuiPin(block.name(), pin.name) != nullptr) continue;
                 const auto& wires = wiring->wires();
                 const bool fed = std::any_of(wires.begin(), wires.end(), [&](const host::Wire& w) {
                     return !w.from.gui && w.to.gui && w.to.pin == &pin;
                 });
-                if (!fed) graph.kept_.push_back(KeptPinInfo{entry.name, pin});
+                if (!fed) graph.kept_.push_back(KeptPinInfo{block.name(), pin});
             }
         }
     }
 
-    void build(const std::filesystem::path& moduleDir) {
-        for (const host::BlockEntry& entry : patch.blocks) make(entry, moduleDir);
-        wire();
+    void build() {
+        for (const host::PatchBlock& block : found.blocks()) make(block);
+        wiring.emplace(found.wiring());
         for (const host::BlockEntry* entry : wiring->runOrder()) {
             Block& block = blocks.at(entry->name);
             graph.patch_.addDsp(*block.node);
-            if (block.instance) graph.patch_.scheduleStart(*block.node, 0);
+            if (block.found->kind == host::BlockKind::Library) graph.patch_.scheduleStart(*block.node, 0);
         }
         for (const host::Wire& w : wiring->wires()) {
             if (w.betweenDsp())
@@ -209,24 +168,23 @@ struct DspGraph::Built {
         }
         for (const Port& port : ports.ports()) {
             if (port.kind == PortKind::AudioIn || port.kind == PortKind::AudioOut || port.kind == PortKind::Control) {
-                Block& block = named(port.pin.block, patch.plugin->line);
+                Block& block = named(port.pin.block, patch().plugin->line);
                 const Control at{block.node, port.description.index};
                 if (port.kind == PortKind::AudioIn) graph.inputs_.push_back(block.node->audioBuffer(at.pin));
                 if (port.kind == PortKind::AudioOut) graph.outputs_.push_back(at);
                 if (port.kind == PortKind::Control) graph.controls_.push_back(at);
             }
             if (port.kind == PortKind::Latency)
-                named(port.pin.block, patch.plugin->line).node->keepFloat(port.description.index, &graph.latency_);
+                named(port.pin.block, patch().plugin->line).node->keepFloat(port.description.index, &graph.latency_);
         }
         firstValues();
         keptPins();
     }
 };
 
-DspGraph::DspGraph(const host::PatchFile& patch, const PortTable& ports, const std::filesystem::path& moduleDir,
-                   float sampleRate, int32_t maxBlockSize)
+DspGraph::DspGraph(const host::PatchBlocks& blocks, const PortTable& ports, float sampleRate, int32_t maxBlockSize)
     : maxBlockSize_(maxBlockSize) {
-    Built{*this, patch, ports, sampleRate, {}, {}}.build(moduleDir);
+    Built{*this, blocks, ports, sampleRate, {}, {}}.build();
 }
 
 DspGraph::~DspGraph() = default;
@@ -240,16 +198,21 @@ void DspGraph::setControl(size_t k, std::span<const uint8_t> bytes) {
 }
 
 bool DspGraph::forwardGuiValue(std::string_view block, int32_t pin, std::span<const uint8_t> bytes) {
-    if (bytes.size() > 8) return false;  // values only: a blob would be copied to the heap
     bool any = false;
-    for (const Forward& f : forwards_)
-        if (f.guiPin == pin && f.block == block) {
-            patch_.schedule(*f.node, patch_.position(), f.pin, bytes);
+    for (Forward& f : forwards_)
+        if (f.guiPin == pin && f.block == block && bytes.size() <= f.latest.size()) {
+            std::copy(bytes.begin(), bytes.end(), f.latest.begin());
+            f.size = bytes.size();
+            f.due = true;
             any = true;
         }
     return any;
 }
 
-void DspGraph::runBlock(int32_t sampleCount) { patch_.runBlock(sampleCount); }
+void DspGraph::runBlock(int32_t sampleCount) {
+    for (Forward& f : forwards_)
+        if (std::exchange(f.due, false)) patch_.schedule(*f.node, patch_.position(), f.pin, std::span(f.latest.data(), f.size));
+    patch_.runBlock(sampleCount);
+}
 
 }  // namespace lv2bridge

@@ -10,6 +10,7 @@
 // "audio thread" allocates nothing, locks nothing and throws nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,8 +22,8 @@
 
 #include "host/dsp_node.h"
 #include "host/patch.h"
-#include "host/patch_file.h"
-#include "lv2bridge/ports.h"
+#include "host/patch_blocks.h"
+#include "lv2bridge/port_table.h"
 
 namespace lv2bridge {
 
@@ -34,10 +35,11 @@ struct KeptPinInfo {
 
 class DspGraph {
 public:
+    // Makes the DSP halves of `blocks` (which must outlive the graph).
     // Throws host::PatchError for what the patch gets wrong, host::HostError
-    // for what fails while loading (a library, a description).
-    DspGraph(const host::PatchFile& patch, const PortTable& ports, const std::filesystem::path& moduleDir,
-             float sampleRate, int32_t maxBlockSize);
+    // for what fails while loading (a library that does not load, a plug-in
+    // that cannot be made).
+    DspGraph(const host::PatchBlocks& blocks, const PortTable& ports, float sampleRate, int32_t maxBlockSize);
     ~DspGraph();
     DspGraph(const DspGraph&) = delete;
     DspGraph& operator=(const DspGraph&) = delete;
@@ -56,8 +58,9 @@ public:
     // The k-th control's pin takes `bytes` at the start of the next block.
     void setControl(size_t k, std::span<const uint8_t> bytes);
     // GUI pin `pin` of `block` wrote `bytes`: the DSP inputs wired to it take
-    // them at the start of the next block. Returns whether any are (values of
-    // at most 8 bytes only: blobs from the UI are not passed on).
+    // them at the start of the next block (the last of several written
+    // meanwhile). Returns whether any are (values of at most 8 bytes only:
+    // blobs from the UI are not passed on).
     bool forwardGuiValue(std::string_view block, int32_t pin, std::span<const uint8_t> bytes);
     // Runs one block of at most maxBlockSize() samples.
     void runBlock(int32_t sampleCount);
@@ -75,11 +78,17 @@ private:
         host::DspNode* node;
         int32_t pin;
     };
+    // A GUI pin's writes carried to a DSP input: the latest of them reaches
+    // the input at the next block, however many came since (so a block
+    // queues one value per forward at most).
     struct Forward {
         std::string block;
         int32_t guiPin;
         host::DspNode* node;
         int32_t pin;
+        std::array<uint8_t, 8> latest{};
+        size_t size = 0;
+        bool due = false;
     };
     friend struct Built;
 

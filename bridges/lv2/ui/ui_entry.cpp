@@ -22,7 +22,7 @@
 #include "host/patch_file.h"
 #include "lv2bridge/bundle_layout.h"
 #include "host/error.h"
-#include "plugin_ui.h"
+#include "ui_plugin.h"
 
 namespace lv2bridge {
 namespace {
@@ -91,7 +91,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char* bundl
     }
     host.write = write, host.controller = controller;
     try {
-        auto* ui = new PluginUi(bundlePath, host);
+        auto* ui = new UiPlugin(bundlePath, host);
         *widget = reinterpret_cast<LV2UI_Widget>(uintptr_t(ui->window()));
         return ui;
     } catch (const std::exception& e) {
@@ -104,7 +104,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char* bundl
 // the UI is gone): nothing to do, never a crash.
 void cleanup(LV2UI_Handle handle) {
     try {
-        delete static_cast<PluginUi*>(handle);
+        delete static_cast<UiPlugin*>(handle);
     } catch (const std::exception& e) {
         report(nullptr, std::string("while closing: ") + e.what());
     }
@@ -113,7 +113,7 @@ void cleanup(LV2UI_Handle handle) {
 void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
     if (handle == nullptr) return;
     try {
-        static_cast<PluginUi*>(handle)->portEvent(port, size, format, buffer);
+        static_cast<UiPlugin*>(handle)->portEvent(port, size, format, buffer);
     } catch (const std::exception& e) {
         report(nullptr, std::string("port ") + std::to_string(port) + ": " + e.what());
     }
@@ -122,7 +122,7 @@ void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t forma
 int idle(LV2UI_Handle handle) {
     if (handle == nullptr) return 1;
     try {
-        return static_cast<PluginUi*>(handle)->idle();
+        return static_cast<UiPlugin*>(handle)->idle();
     } catch (const std::exception& e) {
         report(nullptr, e.what());
         return 1;  // a UI that cannot go on is closed
@@ -132,7 +132,7 @@ int idle(LV2UI_Handle handle) {
 int resize(LV2UI_Feature_Handle handle, int width, int height) {
     if (handle == nullptr) return 1;
     try {
-        return static_cast<PluginUi*>(handle)->resize(width, height);
+        return static_cast<UiPlugin*>(handle)->resize(width, height);
     } catch (const std::exception& e) {
         report(nullptr, e.what());
         return 1;

@@ -31,6 +31,9 @@ public:
     // The first record of the linked list, or null when it is empty.
     const mp::TimedEvent* head();
     bool empty() const { return events_.empty(); }
+    // Room for `events` records, so that a block of up to that many values
+    // of up to 8 bytes allocates nothing.
+    void reserve(size_t events) { events_.reserve(events); }
     // Forgets every event, keeping the storage for the next block (a list
     // that only ever holds values of up to 8 bytes allocates no more once
     // it has held its most events).

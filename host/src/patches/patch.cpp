@@ -21,7 +21,12 @@ void Patch::addDsp(DspNode& dsp) {
     for (const DspSlot& slot : dsps_)
         if (slot.dsp == &dsp) throw HostError("the module is already in the patch");
     dsps_.push_back(DspSlot{&dsp, {}, {}});
-    dsps_.back().pending.reserve(256);  // room enough that a running patch seldom grows it
+    // Room for what one block brings a node: a value on every pin from each
+    // of a few sources (a control, a GUI pin, a DSP output, a schedule), more
+    // than a runner that delivers each input once a block ever queues.
+    const size_t room = std::max<size_t>(256, 4 * dsp.pins().pins.size());
+    dsps_.back().pending.reserve(room);
+    dsps_.back().events.reserve(room);
     dsp.setListener([this, &dsp](const SentPinValue& value) {
         carry(Endpoint{&dsp, nullptr, value.pinIndex}, position() + value.time, value.bytes);
     });

@@ -15,6 +15,7 @@
 #include "host/library.h"
 #include "host/output_file.h"
 #include "host/patch.h"
+#include "host/patch_blocks.h"
 #include "host/patch_wiring.h"
 #include "host/pin_range.h"
 #include "host/png.h"
@@ -25,14 +26,13 @@ namespace host {
 
 namespace {
 
-// One block of the patch: a DSP node, a GUI half, or both halves of a plug-in.
+// One block of the patch as this run makes it: a DSP node, a GUI half, or
+// both halves of a plug-in.
 struct Block {
-    const BlockEntry* entry = nullptr;
+    const PatchBlock* found = nullptr;  // what it is
     std::unique_ptr<DspNode> dsp;
     std::unique_ptr<GuiInstance> gui;
     std::unique_ptr<View> view;
-    std::optional<ViewSize> naturalSize;
-    bool version2 = false;  // a version-2 module: its processing object's outputs only
 };
 
 // A resolved "block.pin".
@@ -58,8 +58,9 @@ struct PatchRun::State {
     const PatchFile file;  // a copy: the blocks point into it
     RunOptions options;
     int64_t length = 0;
+    std::optional<PatchBlocks> found;   // looked up first
     std::map<std::string, Block> blocks;
-    std::optional<PatchWiring> wiring;  // made once the blocks are
+    std::optional<PatchWiring> wiring;
     std::vector<Block*> order;  // DSP nodes in run order
     std::vector<std::unique_ptr<SoundFileWriter>> writers;
     std::vector<std::string> warnings;
@@ -81,13 +82,14 @@ struct PatchRun::State {
         return p.is_absolute() ? p : file.path.parent_path() / p;
     }
 
-    void make(const BlockEntry& entry) {
+    void make(const PatchBlock& found) {
+        const BlockEntry& entry = *found.entry;
         Block& block = blocks[entry.name];
-        block.entry = &entry;
+        block.found = &found;
         const auto rate = float(file.sampleRate);
-        if (const BuiltinKind* kind = findBuiltin(entry.builtin)) {
+        if (found.kind == BlockKind::Builtin) {
             std::optional<AudioSource> sound;
-            if (kind->takesFile) {
+            if (found.builtin->takesFile) {
                 const bool generated = entry.file == "silence" || entry.file.starts_with("sine:");
                 sound = openSource(generated ? entry.file : relative(entry.file).string(), entry.line);
                 if (sound->fileRate() > 0.0f && sound->fileRate() != rate) {
@@ -96,33 +98,18 @@ struct PatchRun::State {
                     sound->convertTo(rate);
                 }
             }
-            block.dsp = kind->make(sound, rate, file.blockSize);
-        } else {
-            const bool named = entry.library.find('/') == std::string::npos;
-            const std::filesystem::path path =
-                named ? options.pluginDir / (entry.library + options.librarySuffix) : relative(entry.library);
-            if (!std::filesystem::exists(path))
-                fail(entry.line, "no library \"" + entry.library + "\" (" + path.string() + ": no such file)");
-            const auto library = Library::open(path);
-            const PluginDescription* plugin = library->description().findPlugin(entry.plugin);
-            if (plugin == nullptr) fail(entry.line, "no plug-in \"" + entry.plugin + "\" in " + path.string());
-            if (library->description().generation == 2) {
-                if (!plugin->dsp)
-                    fail(entry.line, "\"" + entry.plugin + "\" has no processing object (a patch runs no version-2 GUI)");
-                block.dsp = std::make_unique<V2DspNode>(library, rate, file.blockSize);
-                block.version2 = true;
-                return;
-            }
-            if (plugin->dsp) block.dsp = DspInstance::create(library, entry.plugin,
-                                                                 {.sampleRate = rate,
-                                                                  .maxBlockSize = file.blockSize,
-                                                                  .keepRecords = false});
-            if (plugin->gui) {
-                block.gui = GuiInstance::create(library, entry.plugin);
-                block.naturalSize = plugin->gui->view;
-            }
+            block.dsp = found.builtin->make(sound, rate, file.blockSize);
+            return;
         }
-        if (entry.viewSize) block.naturalSize = ViewSize{entry.viewSize->first, entry.viewSize->second};
+        const auto library = Library::open(found.library);
+        if (found.version2()) {
+            block.dsp = std::make_unique<V2DspNode>(library, rate, file.blockSize);
+            return;
+        }
+        if (found.dsp)
+            block.dsp = DspInstance::create(library, entry.plugin,
+                                            {.sampleRate = rate, .maxBlockSize = file.blockSize, .keepRecords = false});
+        if (found.gui) block.gui = GuiInstance::create(library, entry.plugin);
     }
 
     // "44100 Hz", "44100.5 Hz": a rate as given, not rounded.
@@ -194,17 +181,14 @@ struct PatchRun::State {
 
     void build() {
         refuseRepeats();
-        for (const BlockEntry& entry : file.blocks) make(entry);
-        std::map<std::string, BlockHalves, std::less<>> halves;
-        for (const auto& [name, block] : blocks)
-            halves.emplace(name, BlockHalves{block.dsp ? &block.dsp->pins() : nullptr,
-                                             block.gui ? &block.gui->pins() : nullptr, !block.version2});
-        wiring.emplace(file, std::move(halves));
+        found.emplace(file, LibraryPlace{LibraryLookup::NameInFolderOrPath, options.pluginDir, options.librarySuffix});
+        for (const PatchBlock& block : found->blocks()) make(block);
+        wiring.emplace(found->wiring());
         length = runLength();
         for (const CaptureEntry& capture : file.captures) {
             if (capture.sound.empty()) {
                 Block& block = blockNamed(capture.frame, capture.line);
-                if (!block.gui || !block.naturalSize) fail(capture.line, "block \"" + capture.frame + "\" has no view");
+                if (!block.gui || !block.found->view) fail(capture.line, "block \"" + capture.frame + "\" has no view");
                 try {
                     checkExtension(capture.file, {".png"});
                 } catch (const HostError& e) {
@@ -255,36 +239,29 @@ struct PatchRun::State {
             ++writer;
         }
         // Each module's description defaults first, as a host gives them; then the patch's values.
-        for (const BlockEntry& entry : file.blocks) {
-            Block& block = blocks[entry.name];
-            if (block.version2) continue;
-            if (auto* dsp = dynamic_cast<DspInstance*>(block.dsp.get()))
-                for (const auto& [index, bytes] : defaultValues(dsp->pins())) patch.schedule(*dsp, 0, index, bytes);
-            // Now, before any view opens: an open editor takes a changed band as its selection.
-            if (block.gui)
-                for (const auto& [index, bytes] : defaultValues(block.gui->pins())) patch.share(*block.gui, index, bytes);
+        for (FirstValue& v : firstValues(*found, *wiring)) {
+            Block& block = blocks.at(v.block->name());
+            if (v.gui && v.line == 0)  // now, before any view opens: an open editor takes a changed band as its selection
+                patch.share(*block.gui, v.pin->index, v.bytes);
+            else
+                place(0, Pin{&block, v.gui, v.pin}, std::move(v.bytes));
         }
-        for (const BlockEntry& entry : file.blocks)
-            for (const PatchValue& v : entry.set) place(0, resolve(PinRef{entry.name, v.pin}, v.line), v.text, v.line);
         for (const ScheduledEntry& s : file.schedule) {
             const int64_t sample = s.at.toSamples(file.sampleRate);
             if (sample >= length)
                 warnings.push_back(file.where(s.line) + "\"" + s.pin.text() + "\" is scheduled at " +
                                    seconds(double(sample) / file.sampleRate) + ", after the run's end (" +
                                    seconds(double(length) / file.sampleRate) + "): never delivered");
-            place(sample, resolve(s.pin, s.line), s.text, s.line);
+            const WireEnd end = wiring->resolve(s.pin, s.line);
+            place(sample, pinOf(end), inputValue(*found, end, s.text, s.line));
         }
         std::stable_sort(guiValues.begin(), guiValues.end(),
                          [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
     }
 
-    // An initial or scheduled value: a DSP input gets it at its sample, a GUI
-    // pin at the start of the block holding it (carried along its connections).
-    void place(int64_t sample, const Pin& pin, const std::string& text, int line) {
-        if (!receives(pin.pin->direction)) fail(line, "pin \"" + pin.pin->name + "\" is an output");
-        if (pin.pin->type == PinType::Audio) fail(line, "pin \"" + pin.pin->name + "\" is an audio pin");
-        if (pin.block->version2) fail(line, "a version-2 module's inputs are not set by a patch");
-        Bytes bytes = patchValue(file, *pin.pin, text, line);
+    // A scheduled value: a DSP input gets it at its sample, a GUI pin at the
+    // start of the block holding it (carried along its connections).
+    void place(int64_t sample, const Pin& pin, Bytes bytes) {
         if (pin.gui)
             guiValues.push_back(Timed{sample, pin, std::move(bytes)});
         else
@@ -311,7 +288,7 @@ Bytes PatchRun::guiPinValue(const std::string& block, const std::string& pin) co
 
 std::vector<std::string> PatchRun::runOrder() const {
     std::vector<std::string> names;
-    for (const Block* block : state_->order) names.push_back(block->entry->name);
+    for (const Block* block : state_->order) names.push_back(block->found->name());
     return names;
 }
 
@@ -323,7 +300,7 @@ std::vector<PatchRun::GuiBlock> PatchRun::guiBlocks() const {
     std::vector<GuiBlock> guis;
     for (const BlockEntry& entry : state_->file.blocks)
         if (const Block& block = state_->blocks.at(entry.name); block.gui)
-            guis.push_back(GuiBlock{entry.name, block.gui.get(), block.naturalSize});
+            guis.push_back(GuiBlock{entry.name, block.gui.get(), block.found->view});
     return guis;
 }
 
@@ -394,8 +371,7 @@ RunSummary PatchRun::run() {
                 frames.push_back(Frame{at, &capture});
                 Block& block = s.blocks[capture.frame];
                 if (!block.view)
-                    block.view =
-                        std::make_unique<View>(*block.gui, block.naturalSize->width, block.naturalSize->height);
+                    block.view = std::make_unique<View>(*block.gui, block.found->view->width, block.found->view->height);
             }
     std::stable_sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.sample < b.sample; });
 

@@ -13,6 +13,10 @@
 //                           (a library given as a path: by its file's stem)
 #pragma once
 
+#include <filesystem>
+
+#include "host/patch_blocks.h"
+
 namespace lv2bridge::layout {
 
 inline constexpr char manifest[] = "manifest.ttl";
@@ -25,5 +29,11 @@ inline constexpr char modules[] = "modules";
 inline constexpr char moduleSuffix[] = ".so";
 // The UI's URI: the plug-in's with this appended.
 inline constexpr char uiSuffix[] = "#ui";
+
+// Where the bundled patch's blocks find their libraries: each by its stem in
+// the modules folder. A plug-in runs version-3 modules only.
+inline host::LibraryPlace moduleLibraries(const std::filesystem::path& moduleDir) {
+    return host::LibraryPlace{host::LibraryLookup::StemInFolder, moduleDir, moduleSuffix, host::Version2Modules::Refused};
+}
 
 }  // namespace lv2bridge::layout

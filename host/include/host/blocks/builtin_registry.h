@@ -18,6 +18,8 @@ namespace host {
 struct BuiltinKind {
     const char* name;
     bool takesFile;  // the block plays the sound its entry's "file" names (and only such a block takes one)
+    // The block's pins, as every block of the kind has them (read without making one).
+    KindDescription (*pins)();
     // Makes the block; `sound` is the opened file of a block that takes one.
     std::unique_ptr<BuiltinBlock> (*make)(std::optional<AudioSource>& sound, float sampleRate, int32_t maxBlockSize);
 };

@@ -14,6 +14,8 @@ public:
     // The source's samples are taken as they are: convert a file to the
     // patch's rate first (AudioSource::convertTo).
     FilePlayer(AudioSource source, float sampleRate, int32_t maxBlockSize);
+    // Its pins: the two audio outputs.
+    static KindDescription pinTable();
 
     const AudioSource& source() const { return source_; }
     // Looping: the file starts again at its end instead of giving silence.

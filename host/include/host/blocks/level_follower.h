@@ -17,6 +17,7 @@ class LevelFollower final : public BuiltinBlock {
 public:
     static constexpr int32_t in = 0, level = 1, mode = 2, release = 3, rangeDb = 4;
     LevelFollower(float sampleRate, int32_t maxBlockSize);
+    static KindDescription pinTable();
 
 private:
     void onValue(int32_t pinIndex, std::span<const uint8_t> bytes) override;

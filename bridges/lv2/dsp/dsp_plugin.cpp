@@ -4,19 +4,21 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bridge_instance.h"
+#include "dsp_plugin.h"
 #include "lv2bridge/bundle_layout.h"
 #include "lv2bridge/messages.h"
+#include "lv2bridge/pin_values.h"
 
 namespace lv2bridge {
 
-BridgeInstance::BridgeInstance(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map)
+DspPlugin::DspPlugin(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map)
     : ownMap_(map == nullptr ? std::make_unique<OwnMap>() : nullptr),
       map_(map != nullptr ? *map : ownMap_->map),
       patch_(host::PatchFile::load(bundle / layout::patch)),
-      ports_(PortTable::build(patch_, bundle / layout::modules)),
+      blocks_(patch_, layout::moduleLibraries(bundle / layout::modules)),
+      ports_(PortTable::build(blocks_)),
       urids_(map_),
-      graph_(std::make_unique<DspGraph>(patch_, ports_, bundle / layout::modules, float(sampleRate), maxBlock)),
+      graph_(std::make_unique<DspGraph>(blocks_, ports_, float(sampleRate), maxBlock)),
       kept_(graph_->keptPins()),
       sendFrom_(kept_.size()) {
     for (size_t slot = 0; slot < kept_.size(); ++slot)
@@ -37,19 +39,19 @@ BridgeInstance::BridgeInstance(const std::filesystem::path& bundle, double sampl
     });
 }
 
-void BridgeInstance::connect(uint32_t port, void* data) {
+void DspPlugin::connect(uint32_t port, void* data) {
     if (port >= buffers_.size()) return;
     buffers_[port] = data;
     for (size_t k = 0; k < controls_.size(); ++k)
         if (controls_[k] == port) controlValues_[k] = static_cast<const float*>(data);
 }
 
-void BridgeInstance::activate() {
+void DspPlugin::activate() {
     // Every control is delivered again at the next run.
     std::fill(controlDue_.begin(), controlDue_.end(), 1);
 }
 
-void BridgeInstance::sendToGui(std::string_view block, int32_t pin, int32_t time, std::span<const uint8_t> bytes) {
+void DspPlugin::sendToGui(std::string_view block, int32_t pin, int32_t time, std::span<const uint8_t> bytes) {
     if (!notifying_) return;
     const uint32_t room = forge_.size - uint32_t(forge_.offset);
     if (pinValueEventSize(block, bytes.size()) > room) return;  // the UI misses this one: the next comes soon
@@ -57,7 +59,7 @@ void BridgeInstance::sendToGui(std::string_view block, int32_t pin, int32_t time
     if (lv2_atom_forge_frame_time(&forge_, lastFrame_) != 0) forgePinValue(forge_, urids_, block, pin, bytes);
 }
 
-void BridgeInstance::sendKept() {
+void DspPlugin::sendKept() {
     for (size_t slot = sendFrom_.load(std::memory_order_acquire); slot < kept_.size(); ++slot) {
         uint8_t bytes[8];
         const size_t size = kept_.get(slot, bytes);
@@ -72,7 +74,7 @@ void BridgeInstance::sendKept() {
     sendFrom_.store(kept_.size(), std::memory_order_release);
 }
 
-void BridgeInstance::readMessages() {
+void DspPlugin::readMessages() {
     const auto* sequence = static_cast<const LV2_Atom_Sequence*>(buffers_[ports_.controlAtomsIndex()]);
     if (sequence == nullptr || sequence->atom.type != urids_.atomSequence) return;
     LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
@@ -87,7 +89,7 @@ void BridgeInstance::readMessages() {
     }
 }
 
-void BridgeInstance::run(uint32_t sampleCount) {
+void DspPlugin::run(uint32_t sampleCount) {
     auto* notify = static_cast<LV2_Atom_Sequence*>(buffers_[ports_.notifyIndex()]);
     notifying_ = false;
     lastFrame_ = 0;
@@ -110,7 +112,7 @@ void BridgeInstance::run(uint32_t sampleCount) {
         if (controlDue_[k] == 0 && std::memcmp(&now, &lastControl_[k], sizeof now) == 0) continue;
         lastControl_[k] = now;
         controlDue_[k] = 0;
-        uint8_t bytes[4];
+        uint8_t bytes[pinValueBytes];
         const size_t size = controlBytes(ports_.ports()[controls_[k]], now, bytes);
         graph_->setControl(k, std::span(bytes, size));
     }

@@ -1,13 +1,10 @@
-#include "gui_side.h"
+#include "gui_graph.h"
 
 #include "host/library.h"
-#include "host/pin_range.h"
-#include "lv2bridge/bundle_layout.h"
 
 namespace lv2bridge {
 
 namespace {
-
 
 // Whether the bytes are a value of the pin's type, as the host carries it.
 bool fits(const host::PinDescription& pin, std::span<const uint8_t> bytes) {
@@ -23,60 +20,41 @@ constexpr int mostDeliveries = 10000;  // GUI values following one another: a fe
 
 }  // namespace
 
-GuiSide::GuiSide(const host::PatchFile& patch, const std::filesystem::path& moduleDir) {
-    blocks_.reserve(patch.blocks.size());
-    for (const host::BlockEntry& entry : patch.blocks) {
-        BlockPins pins = blockPins(entry, moduleDir);
-        if (pins.gui) {
-            const std::filesystem::path library = moduleDir / (libraryStem(entry.library) + layout::moduleSuffix);
-            Block block{entry.name, host::GuiInstance::create(host::Library::open(library), entry.plugin),
-                        pins.gui->view};
-            if (entry.viewSize) block.view = host::ViewSize{entry.viewSize->first, entry.viewSize->second};
-            blocks_.push_back(std::move(block));
-        }
-        pins_.emplace(entry.name, std::move(pins));
-    }
+GuiGraph::GuiGraph(const host::PatchBlocks& found) {
+    blocks_.reserve(found.blocks().size());
+    for (const host::PatchBlock& block : found.blocks())
+        if (block.gui)
+            blocks_.push_back(Block{block.name(), host::GuiInstance::create(host::Library::open(block.library), block.entry->plugin),
+                                    block.view});
     for (Block& block : blocks_)
         block.gui->setListener([this, &block](const host::SentGuiValue& value) { sent(block, value); });
     // What the GUI halves send each other; the other wires are the DSP side's.
-    const host::PatchWiring wiring(patch, halvesOf(pins_));
+    const host::PatchWiring wiring = found.wiring();
     for (const host::Wire& w : wiring.wires())
         if (w.from.gui && w.to.gui)
             routes_[{find(w.from.block->name), w.from.pin->index}].push_back(Target{find(w.to.block->name), w.to.pin->index});
     // The descriptions' defaults first, as a host gives them; then the patch's values.
-    for (Block& block : blocks_)
-        for (const auto& [index, bytes] : host::defaultValues(block.gui->pins())) share(block, index, bytes);
-    applySets(patch, wiring);
+    for (const host::FirstValue& v : host::firstValues(found, wiring))
+        if (v.gui) share(*find(v.block->name()), v.pin->index, v.bytes);
 }
 
-GuiSide::~GuiSide() {
+GuiGraph::~GuiGraph() {
     while (!blocks_.empty()) blocks_.pop_back();
 }
 
-GuiSide::Block* GuiSide::find(std::string_view name) {
+GuiGraph::Block* GuiGraph::find(std::string_view name) {
     for (Block& block : blocks_)
         if (block.name == name) return &block;
     return nullptr;
 }
 
-GuiSide::Block* GuiSide::viewBlock() {
+GuiGraph::Block* GuiGraph::viewBlock() {
     for (Block& block : blocks_)
         if (block.view) return &block;
     return nullptr;
 }
 
-void GuiSide::applySets(const host::PatchFile& patch, const host::PatchWiring& wiring) {
-    for (const host::BlockEntry& entry : patch.blocks) {
-        Block* block = find(entry.name);
-        if (block == nullptr) continue;
-        for (const host::PatchValue& set : entry.set) {
-            const host::WireEnd pin = wiring.resolve(host::PinRef{entry.name, set.pin}, set.line);
-            if (pin.gui) share(*block, pin.pin->index, host::patchValue(patch, *pin.pin, set.text, set.line));
-        }
-    }
-}
-
-bool GuiSide::share(Block& block, int32_t pinIndex, std::span<const uint8_t> bytes) {
+bool GuiGraph::share(Block& block, int32_t pinIndex, std::span<const uint8_t> bytes) {
     const host::PinDescription* pin = block.gui->pins().findPin(pinIndex);
     if (pin == nullptr || !host::receives(pin->direction) || !fits(*pin, bytes)) return false;
     block.gui->deliver(pinIndex, host::Bytes(bytes.begin(), bytes.end()));
@@ -87,7 +65,7 @@ bool GuiSide::share(Block& block, int32_t pinIndex, std::span<const uint8_t> byt
     return true;
 }
 
-void GuiSide::pump() {
+void GuiGraph::pump() {
     for (int delivered = 0; !queue_.empty(); ++delivered) {
         if (delivered > mostDeliveries)
             throw host::HostError("GUI values keep following one another: a feedback loop in the patch?");
@@ -98,7 +76,7 @@ void GuiSide::pump() {
     for (Block& block : blocks_) block.gui->clearRecords();  // a session of any length keeps no history
 }
 
-void GuiSide::sent(Block& block, const host::SentGuiValue& value) {
+void GuiGraph::sent(Block& block, const host::SentGuiValue& value) {
     const host::PinDescription* pin = block.gui->pins().findPin(value.pinIndex);
     if (pin == nullptr) return;  // the host checks what it is handed: an undescribed pin goes nowhere
     if (outward_) outward_(block, *pin, value.bytes);

@@ -1,28 +1,28 @@
-// The plug-in's ports, from the patch's "plugin" section and the modules'
-// descriptions: one table both sides (and the Turtle) read, so that index,
-// symbol and block pin agree everywhere.
+// The plug-in's ports, from the patch's "plugin" section and the blocks'
+// pins: one table both sides (and the Turtle) read, so that index, symbol and
+// block pin agree everywhere.
 //
 // Order: the audio inputs, the audio outputs, the controls (each in the
-// section's order), then the atom input "control" (UI -> DSP) and the atom
-// output "notify" (DSP -> UI); see uris.h for the messages on those two.
+// section's order), the latency (when the patch names one), then the atom
+// input "control" (UI -> DSP) and the atom output "notify" (DSP -> UI); see
+// uris.h for the messages on those two.
+//
+// Built on the thread that makes an instance (DSP or UI) or writes a bundle;
+// read-only afterwards, from any thread.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/description.h"
+#include "host/patch_blocks.h"
 #include "host/patch_file.h"
-#include "host/patch_wiring.h"
 
 namespace lv2bridge {
 
-// In port order: audio inputs, audio outputs, controls, the latency (when the
-// patch names one), then the bridge's two atom ports.
 enum class PortKind { AudioIn, AudioOut, Control, Latency, ControlAtoms, NotifyAtoms };
 
 struct Port {
@@ -38,27 +38,15 @@ struct Port {
     std::vector<host::PinRef> guiPins;
 };
 
-// The pins of a block: its DSP half and GUI half, as described (the host's
-// own blocks: as they declare them).
-struct BlockPins {
-    std::optional<host::KindDescription> dsp, gui;
-};
-// `moduleDir` holds the libraries by name (bundle_layout.h). Throws
-// host::HostError when a description cannot be read.
-BlockPins blockPins(const host::BlockEntry& block, const std::filesystem::path& moduleDir);
-// Every block's pins, by name.
-using BlocksPins = std::map<std::string, BlockPins, std::less<>>;
-// The same pins as the patch's wiring reads them (pointing into `pins`).
-std::map<std::string, host::BlockHalves, std::less<>> halvesOf(const BlocksPins& pins);
-// "eqcore" for "eqcore", "../lib/eqcore.so" and "eqcore.so".
-std::string libraryStem(const std::string& library);
-
 class PortTable {
 public:
     // Throws host::PatchError naming the file and line when the patch has no
     // "plugin" section or it names a pin that cannot face outside (an audio
-    // input that is not a player's output, a control that is not a DSP value
-    // input, a latency that is not a DSP float output, ...).
+    // input that is not a player's output, a player whose sound no audio
+    // input replaces, a control that is not a DSP value input, a latency that
+    // is not a DSP float output, ...).
+    static PortTable build(const host::PatchBlocks& blocks);
+    // The same for the patch of a bundle whose libraries are in `moduleDir`.
     static PortTable build(const host::PatchFile& patch, const std::filesystem::path& moduleDir);
 
     const std::string& uri() const { return uri_; }
@@ -76,10 +64,5 @@ private:
     std::string uri_, name_;
     std::vector<Port> ports_;
 };
-
-// A control port's float as the bytes of its pin (a host may hand any float:
-// NaN takes the default, other values the nearest in range, an enumeration the
-// nearest choice). Writes at most 4 bytes into `out`; returns how many.
-size_t controlBytes(const Port& port, float value, uint8_t (&out)[4]);
 
 }  // namespace lv2bridge

@@ -1,6 +1,6 @@
-// The GUI halves of a bundled patch, made through the host library as
-// `suitehost` makes them, with the patch's GUI-to-GUI connections carried
-// between them. What leaves the GUI side (every value a GUI half writes) goes
+// The GUI halves of a bundled patch (the DSP side's counterpart is
+// DspGraph), made through the host library as `suitehost` makes them, with
+// the patch's GUI-to-GUI connections carried between them. What leaves the GUI side (every value a GUI half writes) goes
 // to one outward sink: the plug-in UI turns it into port writes.
 //
 // It starts as a host starts a patch's GUI halves: every pin gets its
@@ -24,13 +24,13 @@
 
 #include "host/description.h"
 #include "host/gui_instance.h"
-#include "host/patch_file.h"
+#include "host/patch_blocks.h"
 #include "host/values.h"
-#include "lv2bridge/ports.h"
+#include "lv2bridge/port_table.h"
 
 namespace lv2bridge {
 
-class GuiSide {
+class GuiGraph {
 public:
     struct Block {
         std::string name;
@@ -41,14 +41,13 @@ public:
     using Outward = std::function<void(const Block& block, const host::PinDescription& pin,
                                        std::span<const uint8_t> bytes)>;
 
-    // Creates the GUI half of every block that has one (libraries found by
-    // name in `moduleDir`). Throws host::PatchError naming the file and line
-    // for what the patch gets wrong about GUI pins, host::HostError when a
-    // library does not load.
-    GuiSide(const host::PatchFile& patch, const std::filesystem::path& moduleDir);
-    ~GuiSide();  // releases the GUI halves, the last made first
-    GuiSide(const GuiSide&) = delete;
-    GuiSide& operator=(const GuiSide&) = delete;
+    // Creates the GUI half of every block of `blocks` that has one. Throws
+    // host::PatchError naming the file and line for what the patch gets
+    // wrong about GUI pins, host::HostError when a library does not load.
+    explicit GuiGraph(const host::PatchBlocks& blocks);
+    ~GuiGraph();  // releases the GUI halves, the last made first
+    GuiGraph(const GuiGraph&) = delete;
+    GuiGraph& operator=(const GuiGraph&) = delete;
 
     // From now on, every write of a GUI half goes to `outward`.
     void setOutward(Outward outward) { outward_ = std::move(outward); }
@@ -79,11 +78,9 @@ private:
         int32_t pin;
         host::Bytes bytes;
     };
-    void applySets(const host::PatchFile& patch, const host::PatchWiring& wiring);
     void sent(Block& block, const host::SentGuiValue& value);
 
     std::vector<Block> blocks_;  // never grows after construction: routes point into it
-    std::map<std::string, BlockPins, std::less<>> pins_;  // every block's, by name
     std::map<std::pair<const Block*, int32_t>, std::vector<Target>> routes_;
     std::deque<Delivery> queue_;
     Outward outward_;

@@ -1,4 +1,4 @@
-#include "plugin_ui.h"
+#include "ui_plugin.h"
 
 #include <lv2/atom/util.h>
 
@@ -9,52 +9,28 @@
 #include "host/error.h"
 #include "lv2bridge/bundle_layout.h"
 #include "lv2bridge/messages.h"
+#include "lv2bridge/pin_values.h"
 #include "ui_clock.h"
 
 namespace lv2bridge {
 
 namespace {
 
-// A control's float as the bytes of a GUI pin of any value type.
-host::Bytes pinBytes(const host::PinDescription& pin, float value) {
-    switch (pin.type) {
-        case host::PinType::Bool: return host::bytesOf(value >= 0.5f);
-        case host::PinType::Int:
-        case host::PinType::Choice:
-            return host::bytesOf(int32_t(std::lround(std::clamp(double(value), -2147483648.0, 2147483647.0))));
-        default: return host::bytesOf(value);
-    }
-}
-
-// A GUI pin's value as a control's float; none for bytes of the wrong size.
-std::optional<float> controlValue(const host::PinDescription& pin, std::span<const uint8_t> bytes) {
-    try {
-        switch (pin.type) {
-            case host::PinType::Bool: return host::boolOf(bytes) ? 1.0f : 0.0f;
-            case host::PinType::Int:
-            case host::PinType::Choice: return float(host::intOf(bytes));
-            case host::PinType::Float: return host::floatOf(bytes);
-            default: return std::nullopt;
-        }
-    } catch (const host::HostError&) {
-        return std::nullopt;
-    }
-}
-
 // The name of a GUI pin that takes the rate the audio runs at.
 constexpr std::string_view sampleRatePin = "sampleRate";
 
 }  // namespace
 
-PluginUi::PluginUi(const std::filesystem::path& bundle, const UiHost& host)
+UiPlugin::UiPlugin(const std::filesystem::path& bundle, const UiHost& host)
     : bundle_(bundle),
       host_(host),
       patch_(host::PatchFile::load(bundle / layout::patch)),
-      ports_(PortTable::build(patch_, bundle / layout::modules)),
+      blocks_(patch_, layout::moduleLibraries(bundle / layout::modules)),
+      ports_(PortTable::build(blocks_)),
       urids_(*host.map),
       controls_(ports_.ports().size()) {
     lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(host.map));
-    gui_ = std::make_unique<GuiSide>(patch_, bundle / layout::modules);
+    gui_ = std::make_unique<GuiGraph>(blocks_);
     if (host_.sampleRate) tellSampleRate(*host_.sampleRate);
     viewBlock_ = gui_->viewBlock();
     if (viewBlock_ == nullptr) throw host::HostError("the patch has no view to show");
@@ -66,34 +42,36 @@ PluginUi::PluginUi(const std::filesystem::path& bundle, const UiHost& host)
     if (host_.resize != nullptr && host_.resize->ui_resize != nullptr)
         host_.resize->ui_resize(host_.resize->handle, viewBlock_->view->width, viewBlock_->view->height);
     // From here on the GUI halves' writes reach the plug-in; first, its kept values.
-    gui_->setOutward([this](const GuiSide::Block& block, const host::PinDescription& pin,
+    gui_->setOutward([this](const GuiGraph::Block& block, const host::PinDescription& pin,
                             std::span<const uint8_t> bytes) { outward(block, pin, bytes); });
     forgeBuffer_.resize(64);
     lv2_atom_forge_set_buffer(&forge_, forgeBuffer_.data(), forgeBuffer_.size());
     if (forgeGet(forge_, urids_)) sendAtom();
 }
 
-PluginUi::~PluginUi() {
+UiPlugin::~UiPlugin() {
     view_.reset();  // closes the view while its GUI half still exists
     window_.reset();
     gui_.reset();
 }
 
-void PluginUi::tellSampleRate(double rate) {
-    for (GuiSide::Block& block : gui_->blocks())
+void UiPlugin::tellSampleRate(double rate) {
+    for (GuiGraph::Block& block : gui_->blocks())
         if (const host::PinDescription* pin = block.gui->pins().findPin(sampleRatePin);
             pin != nullptr && pin->type == host::PinType::Float && pin->unit == "Hz")
             gui_->share(block, pin->index, host::bytesOf(float(rate)));
 }
 
-void PluginUi::outward(const GuiSide::Block& block, const host::PinDescription& pin, std::span<const uint8_t> bytes) {
+void UiPlugin::outward(const GuiGraph::Block& block, const host::PinDescription& pin, std::span<const uint8_t> bytes) {
     if (fromOutside_) return;
     if (const Port* control = ports_.controlForGuiPin(block.name, pin.name)) {
-        const std::optional<float> value = controlValue(pin, bytes);
+        const std::optional<double> number = numberOf(pin, bytes);
+        if (!number) return;
+        const auto value = float(*number);
         std::optional<float>& known = controls_[control->index];
-        if (!value || (known && std::memcmp(&*known, &*value, sizeof(float)) == 0)) return;
+        if (known && std::memcmp(&*known, &value, sizeof(float)) == 0) return;
         known = value;
-        host_.write(host_.controller, control->index, sizeof(float), 0, &*value);
+        host_.write(host_.controller, control->index, sizeof(float), 0, &value);
         return;
     }
     host::Bytes& known = kept_[{block.name, pin.index}];
@@ -104,12 +82,12 @@ void PluginUi::outward(const GuiSide::Block& block, const host::PinDescription& 
     if (forgePinValue(forge_, urids_, block.name, pin.index, bytes)) sendAtom();
 }
 
-void PluginUi::sendAtom() {
+void UiPlugin::sendAtom() {
     const auto* atom = reinterpret_cast<const LV2_Atom*>(forgeBuffer_.data());
     host_.write(host_.controller, ports_.controlAtomsIndex(), lv2_atom_total_size(atom), urids_.atomEventTransfer, atom);
 }
 
-void PluginUi::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+void UiPlugin::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
     if (buffer == nullptr || port >= ports_.ports().size()) return;
     // What the GUI halves write in answer stays in the UI (see plugin_ui.h).
     const struct Outside {
@@ -141,33 +119,34 @@ void PluginUi::portEvent(uint32_t port, uint32_t size, uint32_t format, const vo
     gui_->pump();
 }
 
-void PluginUi::controlChanged(const Port& port, float value) {
+void UiPlugin::controlChanged(const Port& port, float value) {
     controls_[port.index] = value;
     for (const host::PinRef& ref : port.guiPins) {
-        GuiSide::Block* block = gui_->find(ref.block);
+        GuiGraph::Block* block = gui_->find(ref.block);
         const host::PinDescription* pin = block != nullptr ? block->gui->pins().findPin(ref.pin) : nullptr;
         if (pin == nullptr) continue;
-        uint8_t bytes[4];
-        const size_t count = controlBytes(port, value, bytes);  // NaN and out-of-range values as the DSP side takes them
-        const std::optional<float> taken = controlValue(port.description, std::span<const uint8_t>(bytes, count));
-        const host::Bytes shown = pinBytes(*pin, taken.value_or(value));
+        // NaN and out-of-range values as the DSP side takes them, in the GUI pin's type.
+        uint8_t taken[pinValueBytes], shownBytes[pinValueBytes];
+        const size_t count = controlBytes(port, value, taken);
+        const double number = numberOf(port.description, std::span<const uint8_t>(taken, count)).value_or(value);
+        const host::Bytes shown(shownBytes, shownBytes + pinBytes(*pin, number, shownBytes));
         // A value the pin already has is not delivered again: a host sending
         // every control (at opening, a preset) changes only what differs.
         if (block->gui->pinValue(pin->index) != shown) gui_->share(*block, pin->index, shown);
     }
 }
 
-void PluginUi::message(const LV2_Atom& atom) {
+void UiPlugin::message(const LV2_Atom& atom) {
     if (atom.type != urids_.atomObject && atom.type != urids_.atomBlank) return;
     const auto received = readPinValue(urids_, reinterpret_cast<const LV2_Atom_Object&>(atom));
     if (!received) return;
-    GuiSide::Block* block = gui_->find(received->block);
+    GuiGraph::Block* block = gui_->find(received->block);
     if (block == nullptr) return;
     kept_[{block->name, received->pin}].assign(received->value.begin(), received->value.end());
     gui_->share(*block, received->pin, received->value);
 }
 
-int PluginUi::idle() {
+int UiPlugin::idle() {
     followRealTime();
     for (const WindowInput& input : window_->poll()) handle(input);
     view_->pump();
@@ -176,7 +155,7 @@ int PluginUi::idle() {
     return closing_ || window_->closed() ? 1 : 0;
 }
 
-void PluginUi::handle(const WindowInput& input) {
+void UiPlugin::handle(const WindowInput& input) {
     switch (input.kind) {
         case WindowInput::Kind::Mouse: view_->mouse(input.action, input.x, input.y, input.modifiers); break;
         case WindowInput::Kind::Resized: fitView(input.size); break;
@@ -185,14 +164,14 @@ void PluginUi::handle(const WindowInput& input) {
     gui_->pump();
 }
 
-int PluginUi::resize(int width, int height) {
+int UiPlugin::resize(int width, int height) {
     if (width <= 0 || height <= 0) return 1;
     window_->resize(host::ViewSize{width, height});
     fitView(host::ViewSize{width, height});
     return 0;
 }
 
-void PluginUi::fitView(host::ViewSize size) {
+void UiPlugin::fitView(host::ViewSize size) {
     // Opened anew at the size, as a host opens a view: the module lays
     // itself out for the size it is opened at.
     view_->place(mp::MpRect{0, size.height, 0, size.width});
@@ -201,7 +180,7 @@ void PluginUi::fitView(host::ViewSize size) {
     shownSwap_ = 0;
 }
 
-void PluginUi::showNewFrame() {
+void UiPlugin::showNewFrame() {
     const HWND child = view_->child();
     if (child == nullptr) return;
     const uint64_t swapped = platform::framesSwapped(child);

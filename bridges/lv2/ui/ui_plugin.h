@@ -1,6 +1,7 @@
-// One instance of the plug-in's UI: the bundled patch's GUI halves, the view
-// of the first that has one opened in an X11 window inside the host's, and
-// the plug-in's ports on the other side.
+// One instance of the plug-in's UI (the DSP side's counterpart is
+// DspPlugin): the bundled patch's GUI halves, the view of the first that has
+// one opened in an X11 window inside the host's, and the plug-in's ports on
+// the other side.
 //
 //   - A GUI half's write of a pin wired to a control's DSP pin is a write of
 //     that control port (a float); any other write is a PinValue message on
@@ -40,10 +41,11 @@
 #include <vector>
 
 #include "frame_window.h"
-#include "gui_side.h"
+#include "gui_graph.h"
+#include "host/patch_blocks.h"
 #include "host/patch_file.h"
 #include "host/view.h"
-#include "lv2bridge/ports.h"
+#include "lv2bridge/port_table.h"
 #include "lv2bridge/uris.h"
 
 namespace lv2bridge {
@@ -58,14 +60,14 @@ struct UiHost {
     std::optional<double> sampleRate;         // from the options feature
 };
 
-class PluginUi {
+class UiPlugin {
 public:
     // Reads the bundle's patch and builds everything; throws host::HostError
     // (host::PatchError for the patch) with the reason when it cannot.
-    PluginUi(const std::filesystem::path& bundle, const UiHost& host);
-    ~PluginUi();
-    PluginUi(const PluginUi&) = delete;
-    PluginUi& operator=(const PluginUi&) = delete;
+    UiPlugin(const std::filesystem::path& bundle, const UiHost& host);
+    ~UiPlugin();
+    UiPlugin(const UiPlugin&) = delete;
+    UiPlugin& operator=(const UiPlugin&) = delete;
 
     // The widget the host embeds: the X window's id.
     unsigned long window() const { return window_->id(); }
@@ -80,7 +82,7 @@ public:
 
 private:
     void tellSampleRate(double rate);
-    void outward(const GuiSide::Block& block, const host::PinDescription& pin, std::span<const uint8_t> bytes);
+    void outward(const GuiGraph::Block& block, const host::PinDescription& pin, std::span<const uint8_t> bytes);
     void controlChanged(const Port& port, float value);
     void message(const LV2_Atom& atom);
     void sendAtom();  // the forge's object to the "control" port
@@ -91,14 +93,15 @@ private:
     std::filesystem::path bundle_;
     UiHost host_;
     host::PatchFile patch_;
+    host::PatchBlocks blocks_;  // looked up once, for the port table and the GUI halves
     PortTable ports_;
     Urids urids_;
     LV2_Atom_Forge forge_{};
     std::vector<uint8_t> forgeBuffer_;
     std::vector<std::optional<float>> controls_;  // the last value of each control port either side had
     std::map<std::pair<std::string, int32_t>, host::Bytes> kept_;  // the last PinValue either side had, by GUI pin
-    std::unique_ptr<GuiSide> gui_;
-    GuiSide::Block* viewBlock_ = nullptr;
+    std::unique_ptr<GuiGraph> gui_;
+    GuiGraph::Block* viewBlock_ = nullptr;
     std::unique_ptr<FrameWindow> window_;
     std::unique_ptr<host::View> view_;
     uint64_t shownSwap_ = 0;

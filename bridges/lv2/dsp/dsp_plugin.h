@@ -1,9 +1,6 @@
-// One instance of the bridge's DSP side: the bundled patch's DSP graph, the
-// host's port buffers, the kept GUI pin values and the URIDs it maps once.
-//
-// Threads, as LV2 names them: the constructor, activate() and restore() run
-// on the instantiation thread; run() on the audio thread (no allocation, no
-// lock, no exception); save() on any thread, also while run() runs.
+// One instance of the bridge's DSP side (the UI side's counterpart is
+// UiPlugin): the bundled patch's DSP graph, the host's port buffers, the kept
+// GUI pin values and the URIDs it maps once.
 #pragma once
 
 #include <lv2/atom/forge.h>
@@ -20,25 +17,32 @@
 #include <vector>
 
 #include "dsp_graph.h"
+#include "host/patch_blocks.h"
 #include "host/patch_file.h"
 #include "kept_pins.h"
-#include "lv2bridge/ports.h"
+#include "lv2bridge/port_table.h"
 #include "lv2bridge/uris.h"
 
 namespace lv2bridge {
 
-class BridgeInstance {
+class DspPlugin {
 public:
-    // Throws host::HostError (a PatchError for a patch that cannot be a plug-in).
-    // A host without urid:map (lv2apply) connects no atom ports and saves no
-    // state: the instance then maps its URIs for itself.
-    BridgeInstance(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map);
+    // [instantiation thread] Throws host::HostError (a PatchError for a
+    // patch that cannot be a plug-in). A host without urid:map (lv2apply)
+    // connects no atom ports and saves no state: the instance then maps its
+    // URIs for itself.
+    DspPlugin(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map);
 
+    // [audio thread class] As LV2 allows: between runs, on the thread that runs.
     void connect(uint32_t port, void* data);
+    // [instantiation thread class]
     void activate();
+    // [audio thread] No allocation, no lock, no exception.
     void run(uint32_t sampleCount);
 
+    // [any thread, also while run() runs]
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    // [instantiation thread class]
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     // The largest block run in one piece; longer runs are split.
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<OwnMap> ownMap_;
     const LV2_URID_Map& map_;
     host::PatchFile patch_;
+    host::PatchBlocks blocks_;  // looked up once, for the port table and the graph
     PortTable ports_;
     Urids urids_;
     std::unique_ptr<DspGraph> graph_;

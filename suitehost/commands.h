@@ -29,7 +29,7 @@ struct Command {
 
 // The commands, each defined beside its work.
 extern const Command infoCommand, dspCommand, renderCommand, guiCommand, runCommand, validateCommand, liveCommand;
-// `suitehost lv2` (host/tool/command_lv2.cpp): this machine's build only.
+// `suitehost lv2` (command_lv2.cpp): this machine's build only.
 extern const Command lv2Command;
 // The commands this build offers, in the order the main help lists them.
 std::span<const Command* const> commandTable();

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "bridge_instance.h"
+#include "dsp_plugin.h"
 #include "lv2bridge/bundle_layout.h"
 
 namespace lv2bridge {
@@ -32,26 +32,26 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char* bundlePat
         return nullptr;
     }
     try {
-        return new BridgeInstance(bundlePath, rate, map);
+        return new DspPlugin(bundlePath, rate, map);
     } catch (const std::exception& e) {
         lv2_log_error(&logger, "suite bridge: %s\n", e.what());
         return nullptr;
     }
 }
 
-void connectPort(LV2_Handle instance, uint32_t port, void* data) { static_cast<BridgeInstance*>(instance)->connect(port, data); }
-void activate(LV2_Handle instance) { static_cast<BridgeInstance*>(instance)->activate(); }
-void run(LV2_Handle instance, uint32_t sampleCount) { static_cast<BridgeInstance*>(instance)->run(sampleCount); }
+void connectPort(LV2_Handle instance, uint32_t port, void* data) { static_cast<DspPlugin*>(instance)->connect(port, data); }
+void activate(LV2_Handle instance) { static_cast<DspPlugin*>(instance)->activate(); }
+void run(LV2_Handle instance, uint32_t sampleCount) { static_cast<DspPlugin*>(instance)->run(sampleCount); }
 void deactivate(LV2_Handle) {}
-void cleanup(LV2_Handle instance) { delete static_cast<BridgeInstance*>(instance); }
+void cleanup(LV2_Handle instance) { delete static_cast<DspPlugin*>(instance); }
 
 LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t,
                       const LV2_Feature* const*) {
-    return static_cast<BridgeInstance*>(instance)->save(store, handle);
+    return static_cast<DspPlugin*>(instance)->save(store, handle);
 }
 LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t,
                          const LV2_Feature* const*) {
-    return static_cast<BridgeInstance*>(instance)->restore(retrieve, handle);
+    return static_cast<DspPlugin*>(instance)->restore(retrieve, handle);
 }
 
 const void* extensionData(const char* uri) {
