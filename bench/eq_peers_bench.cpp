@@ -319,7 +319,7 @@ void prepareMeridianBundles() {
         "audioInputs": [ { "symbol": "in_left", "pin": "player.Left" }, { "symbol": "in_right", "pin": "player.Right" } ],
         "audioOutputs": [ { "symbol": "out_left", "pin": "eq.Left Out" }, { "symbol": "out_right", "pin": "eq.Right Out" } ],
         )json" << controls << " ] } }\n";
-    lv2bridge::writeBundle(patch, {folder / "meridian-eq-core.lv2", SUITE_PLUGIN_DIR, SUITE_LV2BRIDGE_DIR});
+    lv2bridge::writeBundle(patch, {folder / "meridian-eq-core.lv2", SUITE_PLUGIN_DIR, SUITE_LV2BRIDGE_DIR, true});
     const char* given = std::getenv("LV2_PATH");
     const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
     const std::string rest = given != nullptr ? given : home + "/.lv2:/usr/local/lib/lv2:/usr/lib/lv2";

@@ -313,7 +313,8 @@ int runLive(const CommandLine& line) {
     session.printWrites();
     const bool errorBox = printMessageBoxes();
     if (session.crossing)
-        std::printf("audio thread waits: %llu (values dropped rather than wait), GUI writes held back: %llu\n",
+        std::printf("values the audio thread dropped: %llu (sent towards a view while the GUI side was busy; the "
+                    "audio is untouched and the next value follows), GUI writes held back: %llu\n",
                     static_cast<unsigned long long>(session.crossing->audioDrops()),
                     static_cast<unsigned long long>(session.crossing->guiHeldBack()));
     if (options.stats) printStats(session);

@@ -152,6 +152,17 @@ void printTable() {
                     row.title, row.kind == host::CheckKind::Timing ? " (timing: a warning unless --strict)" : "");
 }
 
+// A pattern that matches no check would run only the load and look green.
+void checkPattern(const std::string& pattern) {
+    std::string ids;
+    for (const host::CheckRow& row : host::checkTable()) {
+        if (host::matchesPattern(pattern, row.id) || host::matchesPattern(pattern, row.family)) return;
+        ids += std::string(ids.empty() ? "" : ", ") + row.id;
+    }
+    throw UsageError("--only \"" + pattern + "\" matches no check's id or family; the ids: " + ids +
+                     " (suitehost validate --list shows them with their families)");
+}
+
 }  // namespace
 
 int runValidate(const CommandLine& line) {
@@ -178,6 +189,7 @@ int runValidate(const CommandLine& line) {
         return exitOk;
     }
     if (libraries.empty()) throw UsageError("needs at least one LIBRARY");
+    if (!options.only.empty()) checkPattern(options.only);
     options.allocations = processAllocations();
     if (stream) {  // a parent's child: in process, results as a stream
         Streamer streamer;

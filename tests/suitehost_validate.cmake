@@ -82,3 +82,9 @@ validate(status output "${CVPITCH}" --only "dsp-*" --seed 3)
 if(NOT status EQUAL 0 OR output MATCHES "factory answers" OR NOT output MATCHES "passed  cvpitch cvpitch: dsp hostile")
   message(FATAL_ERROR "--only dsp-*:\n${output}")
 endif()
+# A pattern that matches no check is refused, with the ids, not run as a green "loads".
+validate(status output "${CVPITCH}" --only "dsp-rate" --seed 3)
+if(NOT status EQUAL 2 OR NOT output MATCHES "matches no check's id or family; the ids: .*dsp-allocation" OR
+   output MATCHES "passed")
+  message(FATAL_ERROR "--only dsp-rate: exit status ${status}, expected 2 and the ids\n${output}")
+endif()

@@ -2,8 +2,11 @@
 // each refused with the file, the line and what is wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/patch_file.h"
 #include "host/patch_run.h"
+#include "host/values.h"
 #include "plugins.h"
 
 namespace {
@@ -157,6 +160,43 @@ TEST(PatchFile, WarnsOfValuesScheduledPastTheEnd) {
     EXPECT_NE(run.warnings()[0].find("late.json:2: \"eq.band1Gain\" is scheduled at 2 s, after the run's end"),
               std::string::npos)
         << run.warnings()[0];
+}
+
+// An editor left drawing for another rate than the patch runs at is named,
+// with how to give it the rate; one that is given the rate (set, scheduled,
+// or wired from the host's clock) is not.
+TEST(PatchFile, WarnsOfAViewLeftAtAnotherSampleRate) {
+    struct Case {
+        const char* what;
+        const char* set;    // the editor's "set"
+        const char* clock;  // a block of the host's clock, or nothing
+        const char* rest;   // connections, schedule
+        bool warned;
+    };
+    const char* clock = R"(, "clock": { "library": "hostclock", "plugin": "hostclock" })";
+    const Case cases[] = {
+        {"left at its default", "{}", "", "", true},
+        {"set to another rate", R"({ "sampleRate": 44100 })", "", "", true},
+        {"set to the patch's", R"({ "sampleRate": 48000 })", "", "", false},
+        {"scheduled", "{}", "", R"(, "schedule": [ { "at": 0, "pin": "editor.sampleRate", "value": 48000 } ])", false},
+        {"fed by the host's clock", "{}", clock, R"(, "connections": [ "clock.SAMPLERATE -> editor.sampleRate" ])", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string(R"({ "sampleRate": 48000, "duration": 0.01, "blocks": {
+  "editor": { "library": "eqscape", "plugin": "MY_eqscape", "set": )") +
+                                 c.set + " }" + c.clock + " }" + c.rest + " }";
+        host::PatchRun run(host::PatchFile::parse(text, "rate.json"), options());
+        const auto& warnings = run.warnings();
+        const bool warned = std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+            return w.find("\"editor.sampleRate\" is 44100 Hz and nothing feeds it, but the patch runs at 48000 Hz") !=
+                       std::string::npos &&
+                   w.find("SAMPLERATE -> editor.sampleRate") != std::string::npos;
+        });
+        EXPECT_EQ(warned, c.warned) << text;
+        run.run();
+        EXPECT_EQ(host::floatOf(run.guiPinValue("editor", "sampleRate")), c.warned ? 44100.0f : 48000.0f);
+    }
 }
 
 }  // namespace

@@ -80,7 +80,19 @@ TEST(PatchValues, NamesTheRealCauseOfAFault) {
          " \"captures\": [ { \"frame\": \"m\", \"at\": 0, \"file\": \"m.jpg\" } ] }",
          "values.json:2: m.jpg: cannot write a .jpg file (this writer makes .png)"},
         {"{" + blocks + ",\n \"schedule\": [ { \"at\": 1e9, \"pin\": \"fft.Spare 1\", \"value\": 1 } ] }",
-         "a time in seconds is below 10000000"},
+         "values.json:3: \"at\" is 1e+09 s: a time in seconds is below 10000000"},
+        {"{ \"duration\": 2e7, \"blocks\": { \"tone\": { \"builtin\": \"player\", \"file\": \"sine:440\" } } }",
+         "values.json:1: \"duration\" is 20000000 s: a time in seconds is below 10000000"},
+        {"{ \"duration\": 0, \"blocks\": { \"tone\": { \"builtin\": \"player\", \"file\": \"sine:440\" } } }",
+         "\"duration\" is 0: a run lasts at least one sample"},
+        {"{ \"duration\": 1e-9, \"blocks\": { \"tone\": { \"builtin\": \"player\", \"file\": \"sine:440\" } } }",
+         "\"duration\" is shorter than one sample"},
+        {"{ \"sampleRate\": 44100.5, \"blocks\": { \"tone\": { \"builtin\": \"player\", \"file\": \"sine:440\" } } }",
+         "values.json:1: sampleRate is a whole number of Hz, not 44100.5"},
+        {"{" + blocks + ",\n \"captures\": [ { \"sound\": \"tone.Left\", \"file\": \"\" } ] }",
+         "values.json:3: a capture's \"file\" names a file, not \"\""},
+        {"{" + blocks + ",\n \"captures\": [ { \"sound\": \"tone.Left\", \"file\": \"out/\" } ] }",
+         "a capture's \"file\" names a file, not \"out/\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -4,7 +4,18 @@
 // every library's report is complete whatever the one before it did.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
 
 #include "allocation_counter.h"
 #include "host/validate_isolated.h"
@@ -130,6 +141,67 @@ TEST(Isolation, ReportsFaultsAmongRealLibrariesThatPassAtLevel10) {
                 << result.name << " " << host::stateLabel(result.state) << ": " << result.reason;
     }
     EXPECT_EQ(next, std::size(realDeliverables));
+}
+
+// The process a check runs in, found among the running processes: the one
+// whose parent is `parent` (0 when none appears within `seconds`).
+pid_t childOf(pid_t parent, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            // pid (comm) state ppid ...: the name may hold spaces and parentheses.
+            std::istringstream rest(line.substr(line.rfind(')') + 1));
+            char state = 0;
+            pid_t ppid = 0;
+            if (rest >> state >> ppid && ppid == parent) return pid_t(std::stoi(entry.path().filename().string()));
+        }
+        std::this_thread::yield();
+    }
+    return 0;
+}
+
+// Whether `pid` (our child) ends within `seconds`.
+bool endsWithin(pid_t pid, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+// A validator ended from outside (a CI time limit, Ctrl-C) while a check of a
+// hanging library runs: the check's process ends with it, never orphaned.
+TEST(Isolation, ACheckEndsWithItsValidatorHoweverItEnds) {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);  // orphans come to this process, which can then wait for them
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const pid_t validator = fork();
+        ASSERT_GE(validator, 0);
+        if (validator == 0) {
+            const host::AllocationCounter counter;
+            Collect collect;
+            host::validateIsolated(testing_support::testPlugin("fault_hang_process"), counted(1, counter), {600.0, {}},
+                                   collect);
+            _exit(0);
+        }
+        const pid_t check = childOf(validator, 30.0);
+        kill(validator, signal);
+        int status = 0;
+        waitpid(validator, &status, 0);
+        ASSERT_GT(check, 0) << "the validator started no check";
+        const bool ended = endsWithin(check, 30.0);
+        if (!ended) {
+            kill(check, SIGKILL);
+            waitpid(check, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the check's process outlived its validator";
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // The result stream between child and parent: fields with tabs, newlines and

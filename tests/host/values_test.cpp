@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <utility>
 
+#include "host/description.h"
 #include "host/error.h"
 #include "host/event_list.h"
 #include "host/pin_range.h"
@@ -99,6 +103,36 @@ TEST(PinRange, RefusesWhatThePinDoesNotTakeNamingPinAndRange) {
         }
     }
     EXPECT_NE(host::outOfRange(gain, host::Bytes{1, 2})->find("a float value has 4 bytes, not 2"), std::string::npos);
+}
+
+// Every minimum and maximum a description documents is taken when a user
+// types it as the range is printed ("0.4" on a -0.4..0.4 pin, whose float is
+// 0.400000006), and the next float beyond it is not.
+TEST(PinRange, TakesEveryDocumentedBoundAsWritten) {
+    int bounds = 0;
+    for (const auto& file : std::filesystem::directory_iterator(SUITE_PLUGIN_DIR)) {
+        if (file.path().extension() != ".json") continue;
+        for (const auto& plugin : host::LibraryDescription::load(file.path()).plugins)
+            for (const auto* half : {&plugin.dsp, &plugin.gui}) {
+                if (!*half) continue;
+                for (const host::PinDescription& pin : (*half)->pins) {
+                    if (pin.type != PinType::Float && pin.type != PinType::Int) continue;
+                    for (const auto& [bound, outward] : {std::pair{pin.min, -1.0f}, std::pair{pin.max, 1.0f}}) {
+                        if (!bound) continue;
+                        SCOPED_TRACE(file.path().filename().string() + " " + pin.name);
+                        char text[32];
+                        std::snprintf(text, sizeof text, "%.9g", *bound);
+                        EXPECT_EQ(host::outOfRange(pin, host::parseValue(pin.type, text)), std::nullopt) << text;
+                        if (pin.type == PinType::Float && pin.choices.empty()) {
+                            const float beyond = std::nextafter(float(*bound), outward * std::numeric_limits<float>::infinity());
+                            EXPECT_NE(host::outOfRange(pin, host::bytesOf(beyond)), std::nullopt) << beyond;
+                        }
+                        ++bounds;
+                    }
+                }
+            }
+    }
+    EXPECT_GT(bounds, 100);  // the equaliser's, the editor's, the meter's...
 }
 
 TEST(EventList, PutsShortValuesInTheWordsAndLongOnesBehindExtraData) {

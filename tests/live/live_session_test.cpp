@@ -160,7 +160,7 @@ TEST_F(LiveSession, DraggingANodeRetunesTheBandOnScreenAndInTheSound) {
     EXPECT_NEAR(*lastWrite(text, "band2Frequency"), 10000.0 * std::exp2(dropX / 90.0 - 9.0), 1.0);
     EXPECT_NEAR(*lastWrite(text, "band2Gain"), (220.0 - dropY) / 220.0 * 18.0, 0.01);  // dbRange 18
     EXPECT_EQ(lastWrite(text, "band1Frequency"), std::nullopt) << "the other bands stay";
-    EXPECT_NE(text.find("audio thread waits: 0 "), std::string::npos) << text;
+    EXPECT_NE(text.find("values the audio thread dropped: 0 "), std::string::npos) << text;
 
     // The window showed the node, then its new place.
     const platform::Frame before = readPng(work / "shots/editor-0.png"), after = readPng(work / "shots/editor-1.png");

@@ -19,9 +19,11 @@ struct Result {
     std::string text;
 };
 
-Result suitehost(const std::string& arguments) {
+// `suitehost lv2 ARGUMENTS`, run in `folder` when one is given.
+Result suitehost(const std::string& arguments, const fs::path& folder = {}) {
     Result result{-1, {}};
-    FILE* pipe = popen((std::string(SUITEHOST) + " lv2 " + arguments + " 2>&1").c_str(), "r");
+    const std::string in = folder.empty() ? "" : "cd '" + folder.string() + "' && ";
+    FILE* pipe = popen((in + SUITEHOST + " lv2 " + arguments + " 2>&1").c_str(), "r");
     char buffer[4096];
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) result.text.append(buffer, n);
     const int status = pclose(pipe);
@@ -78,6 +80,74 @@ TEST(SuitehostLv2, WritesTheBundleWholeOrNotAtAll) {
                              "modules/needlepair.so", "modules/needlepair.json", "modules/needlepair.vert"})
         EXPECT_TRUE(fs::exists(work / "c.lv2" / file)) << file;
     EXPECT_FALSE(fs::exists(work / "c.lv2.part"));
+}
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// --out never removes or replaces what this command did not write: a file, a
+// folder of the user's (the one holding the patch, say) are left whole; a
+// bundle it wrote is replaced only when asked with --force.
+TEST(SuitehostLv2, ReplacesNothingItDidNotWrite) {
+    const fs::path work = fs::path(SUITE_ARTIFACT_DIR) / "lv2" / "out";
+    fs::remove_all(work);
+    fs::create_directories(work / "home" / "other.lv2");
+    std::ofstream(work / "home" / "notes.txt") << "mine";
+    std::ofstream(work / "home" / "other.lv2" / "manifest.ttl") << "theirs";
+    std::ofstream(work / "afile") << "mine";
+    const std::string meter = std::string(SUITE_SOURCE_DIR) + "/examples/meter.json";
+    fs::copy_file(meter, work / "home" / "meter.json");
+    ASSERT_EQ(suitehost(meter + " --out " + (work / "mine.lv2").string()).status, 0);
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {meter + " --out " + (work / "afile").string(), 1, "exists and is not a folder"},
+        {meter + " --out " + (work / "home").string(), 1, "is not a bundle suitehost lv2 wrote: nothing in it is touched"},
+        {"meter.json --out . ", 1, "--out names the bundle's folder"},  // run in home/, beside the patch
+        {"meter.json --out \"$PWD\"", 1, "is not a bundle suitehost lv2 wrote"},
+        {meter + " --out " + (work / "home" / "other.lv2").string() + " --force", 1, "is not a bundle suitehost lv2 wrote"},
+        {meter + " --out " + (work / "mine.lv2").string(), 1, "holds a bundle suitehost lv2 wrote: give --force"},
+        {meter + " --out " + (work / "mine.lv2").string() + " --force", 0, "\"Dual Meter\""},
+        {meter + " --out /proc/x.lv2", 1, "cannot write /proc/x.lv2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result result = suitehost(c.arguments, work / "home");
+        EXPECT_EQ(result.status, c.status) << result.text;
+        EXPECT_NE(result.text.find(c.says), std::string::npos) << result.text;
+        EXPECT_EQ(result.text.find(".part"), std::string::npos) << result.text;
+    }
+    EXPECT_EQ(contents(work / "afile"), "mine");
+    EXPECT_EQ(contents(work / "home" / "notes.txt"), "mine");
+    EXPECT_EQ(contents(work / "home" / "other.lv2" / "manifest.ttl"), "theirs");
+    EXPECT_TRUE(fs::exists(work / "home" / "meter.json"));
+    EXPECT_TRUE(fs::exists(work / "mine.lv2" / "manifest.ttl"));
+    for (const auto& entry : fs::directory_iterator(work))  // nothing left half-made beside them
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+}
+
+// A patch without a view makes a bundle without a UI: a host would fail to make one.
+TEST(SuitehostLv2, DeclaresNoUiWithoutAView) {
+    const fs::path work = fs::path(SUITE_ARTIFACT_DIR) / "lv2" / "noview";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::ofstream(work / "eq.json") << R"({ "blocks": { "player": { "builtin": "player", "file": "silence" },
+                 "eq": { "library": "eqcore", "plugin": "eqcore" } },
+  "connections": [ "player.Left -> eq.Left In" ],
+  "plugin": { "uri": "urn:suite:test:noview", "name": "No View",
+              "audioInputs": [ { "symbol": "in", "pin": "player.Left" } ],
+              "audioOutputs": [ { "symbol": "out", "pin": "eq.Left Out" } ] } })";
+    const Result result = suitehost((work / "eq.json").string() + " --out " + (work / "noview.lv2").string());
+    ASSERT_EQ(result.status, 0) << result.text;
+    EXPECT_NE(result.text.find("no UI (the patch has no view)"), std::string::npos) << result.text;
+    EXPECT_EQ(contents(work / "noview.lv2" / "manifest.ttl").find("X11UI"), std::string::npos);
+    EXPECT_EQ(contents(work / "noview.lv2" / "plugin.ttl").find("ui:ui"), std::string::npos);
+    EXPECT_FALSE(fs::exists(work / "noview.lv2" / "suite_lv2_ui.so"));
 }
 
 }  // namespace

@@ -14,13 +14,6 @@
 
 namespace lv2bridge {
 
-namespace {
-
-// The name of a GUI pin that takes the rate the audio runs at.
-constexpr std::string_view sampleRatePin = "sampleRate";
-
-}  // namespace
-
 UiPlugin::UiPlugin(const std::filesystem::path& bundle, const UiHost& host)
     : bundle_(bundle),
       host_(host),
@@ -57,9 +50,8 @@ UiPlugin::~UiPlugin() {
 
 void UiPlugin::tellSampleRate(double rate) {
     for (GuiGraph::Block& block : gui_->blocks())
-        if (const host::PinDescription* pin = block.gui->pins().findPin(sampleRatePin);
-            pin != nullptr && pin->type == host::PinType::Float && pin->unit == "Hz")
-            gui_->share(block, pin->index, host::bytesOf(float(rate)));
+        for (const host::PinDescription& pin : block.gui->pins().pins)
+            if (host::takesSampleRate(pin)) gui_->share(block, pin.index, host::bytesOf(float(rate)));
 }
 
 void UiPlugin::outward(const GuiGraph::Block& block, const host::PinDescription& pin, std::span<const uint8_t> bytes) {

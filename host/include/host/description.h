@@ -66,6 +66,12 @@ struct PinDescription {
     std::string_view choiceLabel(int32_t value) const;
 };
 
+// A GUI pin that takes the rate the audio runs at: a float in Hz named
+// "sampleRate" (the editor's). A host that knows the rate gives it there.
+inline bool takesSampleRate(const PinDescription& pin) {
+    return pin.name == "sampleRate" && pin.type == PinType::Float && pin.unit == "Hz" && receives(pin.direction);
+}
+
 // The natural size of a GUI half's own view, in pixels.
 struct ViewSize {
     int32_t width = 0;

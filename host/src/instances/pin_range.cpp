@@ -68,7 +68,11 @@ std::optional<std::string> outOfRange(const PinDescription& pin, std::span<const
     } catch (const HostError& e) {
         return "pin \"" + pin.name + "\": " + e.what();
     }
-    const bool inRange = std::isfinite(value) && (!pin.min || value >= *pin.min) && (!pin.max || value <= *pin.max);
+    // A float pin holds its bounds as floats too: "0.4" given for a pin whose
+    // maximum is 0.4 is the float nearest 0.4 (0.400000006), and is taken.
+    const auto bound = [&](double b) { return pin.type == PinType::Float ? double(float(b)) : b; };
+    const bool inRange =
+        std::isfinite(value) && (!pin.min || value >= bound(*pin.min)) && (!pin.max || value <= bound(*pin.max));
     const bool aChoice = pin.choices.empty() ||
                          std::any_of(pin.choices.begin(), pin.choices.end(),
                                      [&](const PinChoice& choice) { return double(choice.value) == value; });

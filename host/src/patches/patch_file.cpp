@@ -31,10 +31,14 @@ public:
                 patch_.sampleRate = number(at, value);
                 if (!(patch_.sampleRate >= 1.0 && patch_.sampleRate <= 1e6))
                     fail(at, "sampleRate must lie in 1..1000000");
+                // Sound files and hosts count the rate in whole Hz: 44100.5 would be written as 44100.
+                if (patch_.sampleRate != std::floor(patch_.sampleRate))
+                    fail(at, "sampleRate is a whole number of Hz, not " + numberText(patch_.sampleRate));
             } else if (key == "blockSize") {
                 patch_.blockSize = int32_t(whole(at, value, 1, 65536));
             } else if (key == "duration") {
                 patch_.duration = time(at, value);
+                if (patch_.duration->value == 0.0) fail(at, "\"duration\" is 0: a run lasts at least one sample");
             } else if (key == "blocks") {
                 blocks(at, value);
             } else if (key == "connections") {
@@ -90,6 +94,8 @@ private:
         CaptureEntry entry;
         entry.line = line(at);
         entry.file = string(at + "/file", member(at, *item, "file"));
+        if (!std::filesystem::path(entry.file).has_filename() || entry.file.ends_with("/."))
+            fail(at + "/file", "a capture's \"file\" names a file, not \"" + entry.file + "\"");
         if (item->contains("frame") == item->contains("sound"))
             fail(at, "a capture is either a \"frame\" or a \"sound\"");
         if (item->contains("frame")) {
@@ -223,15 +229,22 @@ private:
         return value.get<int64_t>();
     }
     PatchTime time(const std::string& at, const json& value) const {
+        const std::string field = "\"" + at.substr(at.rfind('/') + 1) + "\"";
         if (value.is_number()) {
             const double seconds = value.get<double>();
-            if (!(seconds >= 0.0)) fail(at, "a time in seconds is 0 or more");
-            if (!(seconds < 1e7)) fail(at, "a time in seconds is below 10000000 (about 116 days)");
+            if (!(seconds >= 0.0)) fail(at, field + " is " + numberText(seconds) + " s: a time in seconds is 0 or more");
+            if (!(seconds < 1e7))
+                fail(at, field + " is " + numberText(seconds) + " s: a time in seconds is below 10000000 (about 116 days)");
             return PatchTime{seconds, false};
         }
         if (value.is_object() && value.size() == 1 && value.contains("samples"))
             return PatchTime{double(whole(at + "/samples", value["samples"], 0, int64_t(1) << 40)), true};
-        fail(at, "a time is seconds (a number) or { \"samples\": N }");
+        fail(at, field + ": a time is seconds (a number) or { \"samples\": N }");
+    }
+    static std::string numberText(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", value);
+        return text;
     }
     std::string valueText(const std::string& at, const json& value) const {
         if (value.is_string()) return value.get<std::string>();

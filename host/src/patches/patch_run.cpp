@@ -151,7 +151,11 @@ struct PatchRun::State {
     }
 
     int64_t runLength() {
-        if (file.duration) return file.duration->toSamples(file.sampleRate);
+        if (file.duration) {
+            const int64_t samples = file.duration->toSamples(file.sampleRate);
+            if (samples <= 0) fail(1, "\"duration\" is shorter than one sample: a run lasts at least one");
+            return samples;
+        }
         int64_t longest = -1;
         for (auto& [name, block] : blocks)
             if (auto* player = dynamic_cast<FilePlayer*>(block.dsp.get()); player && player->source().fileRate() > 0)
@@ -246,6 +250,7 @@ struct PatchRun::State {
             else
                 place(0, Pin{&block, v.gui, v.pin}, std::move(v.bytes));
         }
+        warnOfUnfedSampleRates();
         for (const ScheduledEntry& s : file.schedule) {
             const int64_t sample = s.at.toSamples(file.sampleRate);
             if (sample >= length)
@@ -257,6 +262,34 @@ struct PatchRun::State {
         }
         std::stable_sort(guiValues.begin(), guiValues.end(),
                          [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
+    }
+
+    // A view that draws for another rate than the patch runs at, because
+    // nothing gives it the patch's, draws curves the audio does not have.
+    void warnOfUnfedSampleRates() {
+        for (const PatchBlock& block : found->blocks()) {
+            if (!block.gui) continue;
+            for (const PinDescription& pin : block.gui->pins) {
+                if (!takesSampleRate(pin)) continue;
+                const auto& wires = wiring->wires();
+                const auto& schedule = file.schedule;
+                const bool fed = std::any_of(wires.begin(), wires.end(), [&](const Wire& w) { return w.to.pin == &pin; }) ||
+                                 std::any_of(schedule.begin(), schedule.end(), [&](const ScheduledEntry& s) {
+                                     return s.pin.block == block.name() && block.gui->findPin(s.pin.pin) == &pin;
+                                 });
+                const Bytes value = blocks.at(block.name()).gui->pinValue(pin.index);
+                std::optional<float> first;
+                for (const Timed& t : guiValues)  // a "set" on it, delivered at the first block
+                    if (t.pin.pin == &pin) first = floatOf(t.bytes);
+                if (!first && value.size() == sizeof(float)) first = floatOf(value);
+                if (fed || !first || double(*first) == file.sampleRate) continue;
+                warnings.push_back("\"" + block.name() + "." + pin.name + "\" is " + hertz(*first) +
+                                   " and nothing feeds it, but the patch runs at " + hertz(file.sampleRate) +
+                                   ": its view draws for the wrong rate. Set it to " + hertz(file.sampleRate) +
+                                   " or wire the host's rate to it (a block { \"library\": \"hostclock\", \"plugin\": "
+                                   "\"hostclock\" } and \"<that block>.SAMPLERATE -> " + block.name() + "." + pin.name + "\")");
+            }
+        }
     }
 
     // A scheduled value: a DSP input gets it at its sample, a GUI pin at the

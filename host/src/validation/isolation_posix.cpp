@@ -3,6 +3,7 @@
 // reads with a watchdog on each check.
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,7 @@ void validateIsolated(const std::filesystem::path& path, const ValidateOptions& 
     int fds[2];
     if (pipe(fds) != 0) throw HostError(std::string("cannot make a pipe: ") + std::strerror(errno));
     std::fflush(nullptr);  // nothing buffered is written twice
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         close(fds[0]);
@@ -80,6 +82,10 @@ void validateIsolated(const std::filesystem::path& path, const ValidateOptions& 
         throw HostError(std::string("cannot start a child process: ") + std::strerror(errno));
     }
     if (child == 0) {
+        // The child ends with its parent, however the parent ends (killed by a
+        // time limit, say): a check of a hanging library is never left running.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(3);  // the parent was gone before the line above
         close(fds[0]);
         runChild(fds[1], path, options);
     }

@@ -85,11 +85,21 @@ void validateIsolated(const std::filesystem::path& path, const ValidateOptions&,
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     std::wstring line = commandLine(path, isolation);
+    // The child ends with its parent, however the parent ends: it runs in a
+    // job that the system closes, killing what is in it, when the parent's
+    // last handle to it goes.
+    Handle job(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job.get() != nullptr) SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
     PROCESS_INFORMATION process{};
     std::fflush(nullptr);
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                        &process))
         throw HostError("cannot start a child process for " + path.string());
     Handle child(process.hProcess), thread(process.hThread);
+    if (job.get() != nullptr) AssignProcessToJobObject(job.get(), child.get());
+    ResumeThread(thread.get());
     CloseHandle(writeEnd.get());
     *writeEnd.out() = nullptr;
 

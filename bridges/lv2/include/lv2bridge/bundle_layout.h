@@ -8,6 +8,7 @@
 //   suite_lv2_ui.so         the X11 UI (this folder's ui/), when it was built
 //   libsuite_platform.so    the platform stand-in both sides and the modules use
 //   patch.json              the patch, as written (its "plugin" section says what faces outside)
+//   .suitehost-bundle       the mark of a bundle suitehost lv2 wrote (and may replace with --force)
 //   modules/NAME.so, NAME.json, shaders
 //                           every library the patch uses, found by its name
 //                           (a library given as a path: by its file's stem)
@@ -25,6 +26,7 @@ inline constexpr char dspBinary[] = "suite_lv2.so";
 inline constexpr char uiBinary[] = "suite_lv2_ui.so";
 inline constexpr char platformLibrary[] = "libsuite_platform.so";
 inline constexpr char patch[] = "patch.json";
+inline constexpr char mark[] = ".suitehost-bundle";
 inline constexpr char modules[] = "modules";
 inline constexpr char moduleSuffix[] = ".so";
 // The UI's URI: the plug-in's with this appended.
