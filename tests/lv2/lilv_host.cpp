@@ -1,6 +1,7 @@
 #include "lilv_host.h"
 
 #include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -51,7 +52,13 @@ std::unique_ptr<Instance> Instance::make(const Lv2World& world, const std::strin
     self->urids_ = shared;
     self->mapFeature_ = {LV2_URID__map, self->urids_->map()};
     self->unmapFeature_ = {LV2_URID__unmap, self->urids_->unmap()};
-    const LV2_Feature* given[] = {&self->mapFeature_, &self->unmapFeature_, nullptr};
+    // The size of the atom buffers, as hosts tell it (bufsz:sequenceSize).
+    self->sequenceSize_ = int32_t(atomBytes);
+    self->options_ = {{LV2_OPTIONS_INSTANCE, 0, self->urids_->id(LV2_BUF_SIZE__sequenceSize), sizeof(int32_t),
+                       self->urids_->id(LV2_ATOM__Int), &self->sequenceSize_},
+                      {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    self->optionsFeature_ = {LV2_OPTIONS__options, self->options_.data()};
+    const LV2_Feature* given[] = {&self->mapFeature_, &self->unmapFeature_, &self->optionsFeature_, nullptr};
     self->instance_ = lilv_plugin_instantiate(self->plugin_, rate, features ? given : nullptr);
     if (self->instance_ == nullptr) return nullptr;
     self->bridgeUrids_ = std::make_unique<lv2bridge::Urids>(*self->urids_->map());
@@ -62,8 +69,8 @@ std::unique_ptr<Instance> Instance::make(const Lv2World& world, const std::strin
     LilvNode* control = lilv_new_uri(w, LILV_URI_CONTROL_PORT);
     LilvNode* input = lilv_new_uri(w, LILV_URI_INPUT_PORT);
     const uint32_t ports = lilv_plugin_get_num_ports(self->plugin_);
-    std::vector<float> defaults(ports);
-    lilv_plugin_get_port_ranges_float(self->plugin_, nullptr, nullptr, defaults.data());
+    std::vector<float> defaults(ports), minima(ports), maxima(ports);
+    lilv_plugin_get_port_ranges_float(self->plugin_, minima.data(), maxima.data(), defaults.data());
     self->controlAtoms_.assign(atomBytes / 8, 0);
     self->notify_.assign(atomBytes / 8, 0);
     self->audioIn_.reserve(ports);
@@ -81,6 +88,7 @@ std::unique_ptr<Instance> Instance::make(const Lv2World& world, const std::strin
             self->controls_.push_back(std::make_unique<float>(defaults[i]));
             self->controlBySymbol_[symbol] = self->controls_.back().get();
             if (in) self->controlInputs_.push_back(symbol);
+            self->ranges_[symbol] = {minima[i], maxima[i]};
             buffer = self->controls_.back().get();
         } else if (symbol == "control") {
             buffer = features ? self->controlAtoms_.data() : nullptr;
@@ -109,6 +117,14 @@ void Instance::set(const std::string& symbol, float value) {
 }
 
 float Instance::control(const std::string& symbol) const { return *controlBySymbol_.at(symbol); }
+
+uint32_t Instance::portIndex(const std::string& symbol) const {
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin_); ++i)
+        if (symbol == lilv_node_as_string(lilv_port_get_symbol(plugin_, lilv_plugin_get_port_by_index(plugin_, i)))) return i;
+    throw std::runtime_error("no port " + symbol);
+}
+
+std::pair<float, float> Instance::range(const std::string& symbol) const { return ranges_.at(symbol); }
 
 void Instance::resetControlSequence() {
     lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(controlAtoms_.data()), atomBytes);
@@ -144,8 +160,7 @@ std::vector<Notified> Instance::notified() const {
     const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notify_.data());
     if (sequence->atom.type != bridgeUrids_->atomSequence) return found;
     LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
-        const auto& object = reinterpret_cast<const LV2_Atom_Object&>(event->body);
-        if (const auto message = lv2bridge::readPinValue(*bridgeUrids_, object))
+        if (const auto message = lv2bridge::readPinValue(*bridgeUrids_, event->body))
             found.push_back({std::string(message->block), message->pin,
                              std::vector<uint8_t>(message->value.begin(), message->value.end()), event->time.frames});
     }

@@ -9,6 +9,7 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
+#include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
@@ -66,6 +67,8 @@ public:
 
     void set(const std::string& symbol, float value);
     float control(const std::string& symbol) const;
+    // A control's minimum and maximum, as the plug-in's Turtle gives them.
+    std::pair<float, float> range(const std::string& symbol) const;
     std::span<float> in(size_t k) { return audioIn_[k]; }
     std::span<const float> out(size_t k) const { return audioOut_[k]; }
     size_t controls() const { return controls_.size(); }
@@ -76,6 +79,11 @@ public:
     void sendPinValue(std::string_view block, int32_t pin, std::span<const uint8_t> value);
     void sendRaw(uint32_t size, uint32_t type, const void* body);
     void sendGet();
+    // The "control" port's buffer as bytes, for a sequence written by hand
+    // (it is made a fresh empty sequence again after each run).
+    std::span<uint8_t> controlBuffer() { return {reinterpret_cast<uint8_t*>(controlAtoms_.data()), atomBytes}; }
+    // A port's index by its symbol.
+    uint32_t portIndex(const std::string& symbol) const;
 
     void run(uint32_t frames);
     // The PinValues of the last run's notify sequence.
@@ -94,9 +102,12 @@ private:
     LilvInstance* instance_ = nullptr;
     std::shared_ptr<UridMap> urids_;
     std::unique_ptr<lv2bridge::Urids> bridgeUrids_;
-    LV2_Feature mapFeature_{}, unmapFeature_{};
+    LV2_Feature mapFeature_{}, unmapFeature_{}, optionsFeature_{};
+    int32_t sequenceSize_ = 0;
+    std::vector<LV2_Options_Option> options_;
     std::vector<std::vector<float>> audioIn_, audioOut_;
     std::map<std::string, float*> controlBySymbol_;
+    std::map<std::string, std::pair<float, float>> ranges_;
     std::vector<std::string> controlInputs_;
     std::vector<std::unique_ptr<float>> controls_;
     std::vector<uint64_t> controlAtoms_, notify_;  // 8-byte aligned

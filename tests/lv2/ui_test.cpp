@@ -75,10 +75,9 @@ protected:
                 ADD_FAILURE() << "an atom of " << lv2_atom_total_size(atom) << " bytes in a write of " << write.bytes.size();
                 continue;
             }
-            const auto& object = *reinterpret_cast<const LV2_Atom_Object*>(atom);
-            if (lv2bridge::isGet(urids, object)) {
+            if (lv2bridge::isGet(urids, *atom)) {
                 ++w.gets;
-            } else if (const auto value = lv2bridge::readPinValue(urids, object)) {
+            } else if (const auto value = lv2bridge::readPinValue(urids, *atom)) {
                 w.pinValues.emplace_back(std::string(value->block), value->pin);
                 w.pinValueBytes.emplace_back(value->value.begin(), value->value.end());
             } else {

@@ -50,8 +50,14 @@ UiTestHost::UiTestHost(int top) {
 
 UiTestHost::~UiTestHost() {
     close();
-    XDestroyWindow(display_, parent_);
+    if (parent_ != 0) XDestroyWindow(display_, parent_);
     XCloseDisplay(display_);
+}
+
+void UiTestHost::destroyParent() {
+    XDestroyWindow(display_, parent_);
+    XSync(display_, False);
+    parent_ = 0;
 }
 
 LV2_URID UiTestHost::map(const std::string& uri) {
@@ -109,6 +115,11 @@ void UiTestHost::close() {
 }
 
 int UiTestHost::idle() { return idle_->idle(handle_); }
+
+int UiTestHost::resizeUi(int width, int height) {
+    const auto* resize = static_cast<const LV2UI_Resize*>(descriptor_->extension_data(LV2_UI__resize));
+    return resize->ui_resize(handle_, width, height);
+}
 
 void UiTestHost::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
     descriptor_->port_event(handle_, port, size, format, buffer);

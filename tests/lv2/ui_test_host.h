@@ -62,6 +62,9 @@ public:
     LV2_URID map(const std::string& uri);
     LV2_URID_Map& uridMap() { return map_; }
     unsigned long parent() const { return parent_; }
+    // Destroys the parent window the UI was given (as a host that tears its
+    // container down before the UI's cleanup).
+    void destroyParent();
     // The window's parent (0 when it does not exist) and its number of children.
     unsigned long parentOf(unsigned long window) const;
     int childCount(unsigned long window) const;
@@ -75,6 +78,8 @@ public:
 
     // One idle call; returns what the UI answered.
     int idle();
+    // The host gives the UI another size (the UI's resize interface); what it answered.
+    int resizeUi(int width, int height);
     // Idle calls until `done` holds or `most` calls have been made; returns whether it held.
     template <class Done>
     bool idleUntil(Done done, int most = 400) {

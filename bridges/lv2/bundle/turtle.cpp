@@ -11,8 +11,10 @@ namespace {
 
 constexpr char prefixes[] =
     "@prefix atom:   <http://lv2plug.in/ns/ext/atom#> .\n"
+    "@prefix bufsz:  <http://lv2plug.in/ns/ext/buf-size#> .\n"
     "@prefix doap:   <http://usefulinc.com/ns/doap#> .\n"
     "@prefix lv2:    <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix opts:   <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix rdf:    <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs:   <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -127,8 +129,10 @@ std::string manifestTurtle(const PortTable& ports, bool withUi) {
 std::string pluginTurtle(const PortTable& ports, bool withUi) {
     std::string t = prefixes;
     t += "<" + ports.uri() + ">\n\ta lv2:Plugin ;\n\tdoap:name " + quoted(ports.name()) + " ;\n";
-    // Without urid:map (lv2apply) the plug-in runs its audio and controls alone.
-    t += "\tlv2:optionalFeature lv2:hardRTCapable , urid:map ;\n";
+    // Without urid:map (lv2apply) the plug-in runs its audio and controls alone;
+    // the options tell it the size of the atom buffers it reads within.
+    t += "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n";
+    t += "\topts:supportedOption bufsz:sequenceSize ;\n";
     t += "\tlv2:extensionData state:interface ;\n";
     if (withUi) t += "\tui:ui <" + uiUri(ports) + "> ;\n";
     t += "\tlv2:port ";

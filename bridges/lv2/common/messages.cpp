@@ -33,18 +33,43 @@ uint32_t pinValueEventSize(std::string_view block, size_t valueBytes) {
            padded(valueBytes);
 }
 
-std::optional<PinValueMessage> readPinValue(const Urids& urids, const LV2_Atom_Object& object) {
-    if (object.atom.type != urids.atomObject && object.atom.type != urids.atomBlank) return std::nullopt;
-    if (object.body.otype != urids.pinValue) return std::nullopt;
-    const LV2_Atom* block = nullptr;
-    const LV2_Atom* pin = nullptr;
-    const LV2_Atom* value = nullptr;
-    lv2_atom_object_get(&object, urids.block, &block, urids.pin, &pin, urids.value, &value, 0);
-    // Each field lies inside the object (a host checks the sequence, not what is inside an event).
-    const auto* end = reinterpret_cast<const uint8_t*>(&object) + sizeof(LV2_Atom) + object.atom.size;
-    for (const LV2_Atom* field : {block, pin, value})
-        if (field != nullptr && reinterpret_cast<const uint8_t*>(field) + sizeof(LV2_Atom) + field->size > end)
-            return std::nullopt;
+bool fitsIn(const LV2_Atom& atom, size_t bytes) {
+    return bytes >= sizeof(LV2_Atom) && size_t(atom.size) <= bytes - sizeof(LV2_Atom);
+}
+
+namespace {
+
+// An object atom whose body header (id and type) is there to read.
+const LV2_Atom_Object* objectOf(const Urids& urids, const LV2_Atom& atom) {
+    if (atom.type != urids.atomObject && atom.type != urids.atomBlank) return nullptr;
+    if (atom.size < sizeof(LV2_Atom_Object_Body)) return nullptr;
+    return reinterpret_cast<const LV2_Atom_Object*>(&atom);
+}
+
+// The value of the object's property `key` whose own size lies inside the
+// object; none when it has no such property (or one before it lies about its
+// size, which ends the walk).
+const LV2_Atom* property(const LV2_Atom_Object& object, LV2_URID key) {
+    const auto* base = reinterpret_cast<const uint8_t*>(&object);
+    const size_t end = sizeof(LV2_Atom) + size_t(object.atom.size);
+    for (size_t at = sizeof(LV2_Atom_Object); at + sizeof(LV2_Atom_Property_Body) <= end;) {
+        const auto& p = *reinterpret_cast<const LV2_Atom_Property_Body*>(base + at);
+        const size_t whole = sizeof(LV2_Atom_Property_Body) + size_t(p.value.size);
+        if (at + whole > end) return nullptr;
+        if (p.key == key) return &p.value;
+        at += lv2_atom_pad_size(uint32_t(whole));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<PinValueMessage> readPinValue(const Urids& urids, const LV2_Atom& atom) {
+    const LV2_Atom_Object* object = objectOf(urids, atom);
+    if (object == nullptr || object->body.otype != urids.pinValue) return std::nullopt;
+    const LV2_Atom* block = property(*object, urids.block);
+    const LV2_Atom* pin = property(*object, urids.pin);
+    const LV2_Atom* value = property(*object, urids.value);
     if (block == nullptr || block->type != urids.atomString || block->size == 0) return std::nullopt;
     if (pin == nullptr || pin->type != urids.atomInt || pin->size != sizeof(int32_t)) return std::nullopt;
     if (value == nullptr || value->type != urids.atomChunk) return std::nullopt;
@@ -57,9 +82,9 @@ std::optional<PinValueMessage> readPinValue(const Urids& urids, const LV2_Atom_O
     return message;
 }
 
-bool isGet(const Urids& urids, const LV2_Atom_Object& object) {
-    return (object.atom.type == urids.atomObject || object.atom.type == urids.atomBlank) &&
-           object.body.otype == urids.patchGet;
+bool isGet(const Urids& urids, const LV2_Atom& atom) {
+    const LV2_Atom_Object* object = objectOf(urids, atom);
+    return object != nullptr && object->body.otype == urids.patchGet;
 }
 
 }  // namespace lv2bridge

@@ -5,13 +5,16 @@
 #include <dlfcn.h>
 #include <lv2/core/lv2.h>
 #include <lv2/core/lv2_util.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/log/logger.h>
+#include <lv2/options/options.h>
 #include <lv2/state/state.h>
 
 #include <cstring>
 #include <filesystem>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "dsp_plugin.h"
@@ -21,10 +24,25 @@ namespace lv2bridge {
 
 namespace {
 
+// The size of the host's atom sequence buffers, where its options tell it.
+std::optional<size_t> sequenceSize(const LV2_URID_Map* map, const LV2_Options_Option* options) {
+    if (map == nullptr) return std::nullopt;
+    const LV2_URID key = map->map(map->handle, LV2_BUF_SIZE__sequenceSize);
+    const LV2_URID atomInt = map->map(map->handle, LV2_ATOM__Int);
+    for (const LV2_Options_Option* o = options; o != nullptr && o->key != 0; ++o)
+        if (o->key == key && o->type == atomInt && o->size == sizeof(int32_t) && o->value != nullptr) {
+            const int32_t bytes = *static_cast<const int32_t*>(o->value);
+            if (bytes > 0) return size_t(bytes);
+        }
+    return std::nullopt;
+}
+
 LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char* bundlePath, const LV2_Feature* const* features) {
     const LV2_URID_Map* map = nullptr;
     LV2_Log_Log* log = nullptr;
-    lv2_features_query(features, LV2_LOG__log, &log, false, LV2_URID__map, &map, false, nullptr);
+    const LV2_Options_Option* options = nullptr;
+    lv2_features_query(features, LV2_LOG__log, &log, false, LV2_URID__map, &map, false, LV2_OPTIONS__options, &options,
+                       false, nullptr);
     LV2_Log_Logger logger;
     lv2_log_logger_init(&logger, nullptr, log);
     if (!(rate >= 1.0 && rate <= 1e6)) {
@@ -32,7 +50,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char* bundlePat
         return nullptr;
     }
     try {
-        return new DspPlugin(bundlePath, rate, map);
+        return new DspPlugin(bundlePath, rate, map, sequenceSize(map, options));
     } catch (const std::exception& e) {
         lv2_log_error(&logger, "suite bridge: %s\n", e.what());
         return nullptr;

@@ -11,15 +11,18 @@
 
 namespace lv2bridge {
 
-DspPlugin::DspPlugin(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map)
+DspPlugin::DspPlugin(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map,
+                     std::optional<size_t> sequenceSize)
     : ownMap_(map == nullptr ? std::make_unique<OwnMap>() : nullptr),
       map_(map != nullptr ? *map : ownMap_->map),
       patch_(host::PatchFile::load(bundle / layout::patch)),
       blocks_(patch_, layout::moduleLibraries(bundle / layout::modules)),
       ports_(PortTable::build(blocks_)),
       urids_(map_),
-      graph_(std::make_unique<DspGraph>(blocks_, ports_, float(sampleRate), maxBlock)),
+      sampleRate_(float(sampleRate)),
+      graph_(std::make_unique<DspGraph>(blocks_, ports_, sampleRate_, maxBlock)),
       kept_(graph_->keptPins()),
+      sequenceBytes_(sequenceSize.value_or(SIZE_MAX)),
       sendFrom_(kept_.size()) {
     for (size_t slot = 0; slot < kept_.size(); ++slot)
         stateKeys_.push_back(map_.map(map_.handle, stateKey(kept_.info(slot).block, kept_.info(slot).pin.name).c_str()));
@@ -34,9 +37,7 @@ DspPlugin::DspPlugin(const std::filesystem::path& bundle, double sampleRate, con
     lastControl_.assign(controls_.size(), 0.0f);
     controlDue_.assign(controls_.size(), 1);
     lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(&map_));
-    graph_->setGuiListener([this](std::string_view block, int32_t pin, int32_t time, std::span<const uint8_t> bytes) {
-        sendToGui(block, pin, time, bytes);
-    });
+    listenToGraph();
 }
 
 void DspPlugin::connect(uint32_t port, void* data) {
@@ -46,7 +47,26 @@ void DspPlugin::connect(uint32_t port, void* data) {
         if (controls_[k] == port) controlValues_[k] = static_cast<const float*>(data);
 }
 
+void DspPlugin::listenToGraph() {
+    graph_->setGuiListener([this](std::string_view block, int32_t pin, int32_t time, std::span<const uint8_t> bytes) {
+        sendToGui(block, pin, time, bytes);
+    });
+}
+
 void DspPlugin::activate() {
+    // LV2's rule: an activation forgets the instance's history (filters,
+    // fades, analysers, levels). A graph made anew is a new instance's, to
+    // the sample; what the user set (the controls, the kept values) stays.
+    if (ran_) {
+        graph_ = std::make_unique<DspGraph>(blocks_, ports_, sampleRate_, maxBlock);
+        listenToGraph();
+        for (size_t slot = 0; slot < kept_.size(); ++slot) {
+            uint8_t bytes[8];
+            if (const size_t size = kept_.get(slot, bytes))
+                graph_->forwardGuiValue(kept_.info(slot).block, kept_.info(slot).pin.index, std::span(bytes, size));
+        }
+        ran_ = false;
+    }
     // Every control is delivered again at the next run.
     std::fill(controlDue_.begin(), controlDue_.end(), 1);
 }
@@ -76,20 +96,19 @@ void DspPlugin::sendKept() {
 
 void DspPlugin::readMessages() {
     const auto* sequence = static_cast<const LV2_Atom_Sequence*>(buffers_[ports_.controlAtomsIndex()]);
-    if (sequence == nullptr || sequence->atom.type != urids_.atomSequence) return;
-    LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
-        if (event->body.type != urids_.atomObject && event->body.type != urids_.atomBlank) continue;
-        const auto& object = reinterpret_cast<const LV2_Atom_Object&>(event->body);
-        if (isGet(urids_, object)) {
-            sendFrom_.store(0, std::memory_order_release);
-        } else if (const auto message = readPinValue(urids_, object)) {
-            if (const auto slot = kept_.find(message->block, message->pin)) kept_.set(*slot, message->value);
-            graph_->forwardGuiValue(message->block, message->pin, message->value);
-        }
-    }
+    if (sequence == nullptr) return;
+    // The host tells no input buffer's size but through the options (a
+    // sequence size); else the sequence's own size is all there is to go by.
+    readControlSequence(
+        urids_, *sequence, sequenceBytes_, [&] { sendFrom_.store(0, std::memory_order_release); },
+        [&](const PinValueMessage& message) {
+            if (const auto slot = kept_.find(message.block, message.pin)) kept_.set(*slot, message.value);
+            graph_->forwardGuiValue(message.block, message.pin, message.value);
+        });
 }
 
 void DspPlugin::run(uint32_t sampleCount) {
+    ran_ = true;
     auto* notify = static_cast<LV2_Atom_Sequence*>(buffers_[ports_.notifyIndex()]);
     notifying_ = false;
     lastFrame_ = 0;

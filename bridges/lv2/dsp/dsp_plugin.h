@@ -30,12 +30,15 @@ public:
     // [instantiation thread] Throws host::HostError (a PatchError for a
     // patch that cannot be a plug-in). A host without urid:map (lv2apply)
     // connects no atom ports and saves no state: the instance then maps its
-    // URIs for itself.
-    DspPlugin(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map);
+    // URIs for itself. `sequenceSize`: the bytes of the host's atom sequence
+    // buffers, where its options tell them.
+    DspPlugin(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map,
+              std::optional<size_t> sequenceSize = std::nullopt);
 
     // [audio thread class] As LV2 allows: between runs, on the thread that runs.
     void connect(uint32_t port, void* data);
-    // [instantiation thread class]
+    // [instantiation thread class] Forgets the audio's history (a graph
+    // made anew); keeps the controls and the kept values.
     void activate();
     // [audio thread] No allocation, no lock, no exception.
     void run(uint32_t sampleCount);
@@ -61,6 +64,7 @@ private:
                          }};
     };
 
+    void listenToGraph();
     void readMessages();
     void sendKept();
     void sendToGui(std::string_view block, int32_t pin, int32_t time, std::span<const uint8_t> bytes);
@@ -71,11 +75,13 @@ private:
     host::PatchBlocks blocks_;  // looked up once, for the port table and the graph
     PortTable ports_;
     Urids urids_;
-    std::unique_ptr<DspGraph> graph_;
+    float sampleRate_;
+    std::unique_ptr<DspGraph> graph_;  // made anew by an activation after a run
     KeptPins kept_;
     std::vector<LV2_URID> stateKeys_;  // by kept slot
 
     std::vector<void*> buffers_;  // by port index, as connected
+    size_t sequenceBytes_;        // what the control sequence may be read within
     std::vector<size_t> audioIn_, audioOut_, controls_;  // port indices of each kind
     std::optional<size_t> latencyPort_;                   // written after each run
     std::vector<const float*> controlValues_;  // each control's port, as connected
@@ -90,6 +96,7 @@ private:
     // The next kept slot to send to the UI (size(): none to send); a restore
     // asks from another thread's call, so it is an atomic.
     std::atomic<size_t> sendFrom_;
+    bool ran_ = false;  // run since the last activation
 };
 
 }  // namespace lv2bridge

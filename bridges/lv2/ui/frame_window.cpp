@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <bit>
 #include <cstdlib>
 #include <string>
@@ -33,9 +34,53 @@ host::Modifiers modifiersOf(unsigned int state) {
     return host::Modifiers{(state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0};
 }
 
-// Errors from requests on a window the server may already have destroyed
-// along with its parent: expected, so ignored while the handler is in place.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+// Xlib reports every error to one handler for the whole process, and its
+// default handler ends the process: a host's, for a window of ours that went
+// with the host's parent window. So each of our calls runs under a trap: a
+// handler of ours for its duration that notes an error on our connection
+// (and hands any other display's on to the handler it replaced), and a wait
+// for the server's answer to every request made before the host's handler
+// comes back, so that no error of ours arrives later.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display_(display), outer_(active), previous_(XSetErrorHandler(&noted)) {
+        active = this;
+    }
+    ~ErrorTrap() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+        active = outer_;
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // Whether a request failed so far (waits for the server's answers).
+    bool failed() {
+        XSync(display_, False);
+        return failed_;
+    }
+
+private:
+    static int noted(Display* display, XErrorEvent* error) {
+        for (ErrorTrap* trap = active; trap != nullptr; trap = trap->outer_)
+            if (trap->display_ == display) {
+                trap->failed_ = true;
+                return 0;
+            }
+        return active != nullptr && active->previous_ != nullptr ? active->previous_(display, error) : 0;
+    }
+
+    // The traps in place on this thread, innermost first (a UI's calls all
+    // come from the host's user-interface thread).
+    static thread_local ErrorTrap* active;
+
+    Display* display_;
+    ErrorTrap* outer_;
+    XErrorHandler previous_;
+    bool failed_ = false;
+};
+
+thread_local ErrorTrap* ErrorTrap::active = nullptr;
 
 }  // namespace
 
@@ -48,6 +93,16 @@ FrameWindow::FrameWindow(unsigned long parent, host::ViewSize size) : size_(size
                                   : std::string("cannot connect to the display \"") + name + "\"");
     }
     x_ = new Connection{display};
+    if (!create(parent)) {
+        XCloseDisplay(display);
+        delete x_;
+        throw host::HostError("cannot make a window in the host's window " + std::to_string(parent));
+    }
+}
+
+bool FrameWindow::create(unsigned long parent) {
+    Display* display = x_->display;
+    ErrorTrap trap(display);
     const Window into = parent != 0 ? Window(parent) : DefaultRootWindow(display);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
@@ -55,14 +110,10 @@ FrameWindow::FrameWindow(unsigned long parent, host::ViewSize size) : size_(size
     // over the UI too; the modifier keys come with each pointer event.
     attributes.event_mask =
         ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
-    window_ = XCreateWindow(display, into, 0, 0, unsigned(std::max(size.width, 1)), unsigned(std::max(size.height, 1)),
+    window_ = XCreateWindow(display, into, 0, 0, unsigned(std::max(size_.width, 1)), unsigned(std::max(size_.height, 1)),
                             0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     XWindowAttributes created{};
-    if (window_ == 0 || XGetWindowAttributes(display, window_, &created) == 0) {
-        XCloseDisplay(display);
-        delete x_;
-        throw host::HostError("cannot make a window in the host's window " + std::to_string(parent));
-    }
+    if (window_ == 0 || XGetWindowAttributes(display, window_, &created) == 0 || trap.failed()) return false;
     x_->visual = created.visual;
     x_->depth = created.depth;
     x_->redShift = shiftOf(created.visual->red_mask);
@@ -72,8 +123,8 @@ FrameWindow::FrameWindow(unsigned long parent, host::ViewSize size) : size_(size
     // The size a host embedding the window lays out for it.
     XSizeHints hints{};
     hints.flags = PSize | PBaseSize | PMinSize;
-    hints.width = hints.base_width = hints.min_width = size.width;
-    hints.height = hints.base_height = hints.min_height = size.height;
+    hints.width = hints.base_width = hints.min_width = size_.width;
+    hints.height = hints.base_height = hints.min_height = size_.height;
     XSetWMNormalHints(display, window_, &hints);
     if (parent == 0) {
         // A window of its own: closing it is a close, not the end of the connection.
@@ -81,21 +132,31 @@ FrameWindow::FrameWindow(unsigned long parent, host::ViewSize size) : size_(size
         XSetWMProtocols(display, window_, &x_->deleteWindow, 1);
     }
     XMapRaised(display, window_);
-    XFlush(display);
+    return true;
 }
 
 FrameWindow::~FrameWindow() {
     Display* display = x_->display;
-    poll();  // a DestroyNotify already queued: the window went with its parent
-    XFreeGC(display, x_->gc);
-    if (!closed_) {
-        XErrorHandler previous = XSetErrorHandler(&ignoreErrors);
-        XDestroyWindow(display, window_);
-        XSync(display, False);
-        XSetErrorHandler(previous);
+    {
+        poll();  // a DestroyNotify already queued: the window went with its parent
+        ErrorTrap trap(display);
+        if (x_->gc != nullptr) XFreeGC(display, x_->gc);
+        if (!closed_) XDestroyWindow(display, window_);
     }
     XCloseDisplay(display);
     delete x_;
+}
+
+// Our window is gone (its parent was destroyed before we were told): a
+// close, as if its DestroyNotify had come.
+void FrameWindow::lost(std::vector<WindowInput>* out) {
+    if (closed_) return;
+    closed_ = true;
+    if (out != nullptr) {
+        WindowInput input;
+        input.kind = WindowInput::Kind::Closed;
+        out->push_back(input);
+    }
 }
 
 void FrameWindow::show(const platform::Frame& frame) {
@@ -113,6 +174,7 @@ void FrameWindow::show(const platform::Frame& frame) {
 
 void FrameWindow::draw() {
     if (closed_ || pixels_.empty()) return;
+    ErrorTrap trap(x_->display);
     XImage* image = XCreateImage(x_->display, x_->visual, unsigned(x_->depth), ZPixmap, 0,
                                  reinterpret_cast<char*>(pixels_.data()), unsigned(pixelsWidth_),
                                  unsigned(pixelsHeight_), 32, pixelsWidth_ * 4);
@@ -122,23 +184,33 @@ void FrameWindow::draw() {
     XPutImage(x_->display, window_, x_->gc, image, 0, 0, 0, 0, unsigned(pixelsWidth_), unsigned(pixelsHeight_));
     image->data = nullptr;  // ours, not Xlib's to free
     XDestroyImage(image);
-    XFlush(x_->display);
+    if (trap.failed()) lost(nullptr);  // poll() reports it
 }
 
 void FrameWindow::resize(host::ViewSize size) {
     if (closed_ || size.width <= 0 || size.height <= 0) return;
     size_ = size;
+    ErrorTrap trap(x_->display);
     XResizeWindow(x_->display, window_, unsigned(size.width), unsigned(size.height));
-    XFlush(x_->display);
+    if (trap.failed()) lost(nullptr);
 }
 
 std::vector<WindowInput> FrameWindow::poll() {
     std::vector<WindowInput> inputs;
+    if (closed_ && !closedTold_) {  // lost while drawing or resizing
+        WindowInput input;
+        input.kind = WindowInput::Kind::Closed;
+        inputs.push_back(input);
+    }
+    closedTold_ = closed_;
+    ErrorTrap trap(x_->display);
     while (!closed_ && XPending(x_->display) > 0) {
         XEvent event;
         XNextEvent(x_->display, &event);
         translate(&event, inputs);
     }
+    if (trap.failed()) lost(&inputs);  // an expose drawn into a window that is gone
+    closedTold_ = closed_;
     return inputs;
 }
 
@@ -184,12 +256,7 @@ void FrameWindow::translate(const void* raw, std::vector<WindowInput>& out) {
             }
             break;
         case DestroyNotify:
-            if (event.xdestroywindow.window == window_) {
-                closed_ = true;
-                WindowInput input;
-                input.kind = WindowInput::Kind::Closed;
-                out.push_back(input);
-            }
+            if (event.xdestroywindow.window == window_) lost(&out);
             break;
         default: break;
     }

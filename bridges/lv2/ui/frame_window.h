@@ -4,7 +4,10 @@
 //
 // It keeps its own connection to the X server, so that the host's toolkit
 // and ours never share a queue; every call comes from the host's
-// user-interface thread.
+// user-interface thread. It copes with a window that is gone before it is
+// told (a host that destroys its parent window first): its requests then
+// fail quietly, the window reports itself closed, and no X error reaches
+// the host's handler (Xlib's default one would end the host's process).
 #pragma once
 
 #include <cstdint>
@@ -59,13 +62,16 @@ public:
 
 private:
     struct Connection;
+    bool create(unsigned long parent);
     void draw();
     void translate(const void* event, std::vector<WindowInput>& out);
+    void lost(std::vector<WindowInput>* out);
 
     Connection* x_ = nullptr;
     unsigned long window_ = 0;
     host::ViewSize size_;
     bool closed_ = false;
+    bool closedTold_ = false;  // poll() has reported the close
     std::vector<uint32_t> pixels_;  // the shown frame in the window's pixel format
     int32_t pixelsWidth_ = 0, pixelsHeight_ = 0;
 };

@@ -94,19 +94,8 @@ void UiPlugin::portEvent(uint32_t port, uint32_t size, uint32_t format, const vo
         controlChanged(described, value);
     } else if (described.kind == PortKind::NotifyAtoms && format == urids_.atomEventTransfer &&
                size >= sizeof(LV2_Atom)) {
-        const auto* atom = static_cast<const LV2_Atom*>(buffer);
-        if (lv2_atom_total_size(atom) > size) return;  // a body longer than what was handed over
-        if (atom->type == urids_.atomSequence) {
-            const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(atom);
-            const auto* end = reinterpret_cast<const uint8_t*>(atom) + lv2_atom_total_size(atom);
-            LV2_ATOM_SEQUENCE_FOREACH (sequence, event) {
-                const auto* body = reinterpret_cast<const uint8_t*>(&event->body);
-                if (body + sizeof(LV2_Atom) > end || body + lv2_atom_total_size(&event->body) > end) break;
-                message(event->body);
-            }
-        } else {
-            message(*atom);
-        }
+        readNotification(urids_, *static_cast<const LV2_Atom*>(buffer), size,
+                         [&](const PinValueMessage& received) { message(received); });
     }
     gui_->pump();
 }
@@ -128,14 +117,11 @@ void UiPlugin::controlChanged(const Port& port, float value) {
     }
 }
 
-void UiPlugin::message(const LV2_Atom& atom) {
-    if (atom.type != urids_.atomObject && atom.type != urids_.atomBlank) return;
-    const auto received = readPinValue(urids_, reinterpret_cast<const LV2_Atom_Object&>(atom));
-    if (!received) return;
-    GuiGraph::Block* block = gui_->find(received->block);
+void UiPlugin::message(const PinValueMessage& received) {
+    GuiGraph::Block* block = gui_->find(received.block);
     if (block == nullptr) return;
-    kept_[{block->name, received->pin}].assign(received->value.begin(), received->value.end());
-    gui_->share(*block, received->pin, received->value);
+    kept_[{block->name, received.pin}].assign(received.value.begin(), received.value.end());
+    gui_->share(*block, received.pin, received.value);
 }
 
 int UiPlugin::idle() {

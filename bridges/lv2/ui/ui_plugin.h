@@ -45,6 +45,7 @@
 #include "host/patch_blocks.h"
 #include "host/patch_file.h"
 #include "host/view.h"
+#include "lv2bridge/messages.h"
 #include "lv2bridge/port_table.h"
 #include "lv2bridge/uris.h"
 
@@ -84,7 +85,7 @@ private:
     void tellSampleRate(double rate);
     void outward(const GuiGraph::Block& block, const host::PinDescription& pin, std::span<const uint8_t> bytes);
     void controlChanged(const Port& port, float value);
-    void message(const LV2_Atom& atom);
+    void message(const PinValueMessage& received);
     void sendAtom();  // the forge's object to the "control" port
     void handle(const WindowInput& input);
     void showNewFrame();

@@ -144,7 +144,10 @@ private:
     // Keeps a node's pending events in time order (equal times in arrival order).
     static void addPending(DspSlot& slot, Pending pending);
 
-    std::vector<DspSlot> dsps_;
+    // A deque: adding a node never moves the others' slots, whose event
+    // lists and queues keep the room reserved for them (a vector would copy
+    // them when it grows, and a copy keeps no room).
+    std::deque<DspSlot> dsps_;
     std::map<RouteKey, std::vector<Route>> routes_;
     std::vector<Connection> audioConnections_;
     std::deque<GuiDelivery> guiQueue_;
