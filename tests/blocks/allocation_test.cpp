@@ -1,11 +1,12 @@
 // The host's player, level follower and sound file writer allocate nothing
 // once they run, and a run's memory does not grow with its length.
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "allocation_counter.h"
@@ -45,6 +46,18 @@ TEST(BlocksAllocation, PlayerFollowerAndWriterAllocateNothingAfterActivation) {
     EXPECT_NEAR(level, 0.5f, 0.01f);  // the tone's peak
     EXPECT_EQ(writer.frames(), 4 * blockSize);
     EXPECT_EQ(writer.dropped(), 46 * blockSize);
+}
+
+// The counter sees the locks a real-time path must not take: a mutex and a
+// read-write lock, each taken once.
+TEST(AllocationCounter, CountsTheLocksTaken) {
+    if (!host::AllocationCounter::countsLocks()) GTEST_SKIP() << "the sanitizers watch the locks here: not counted";
+    std::mutex mutex;
+    std::shared_mutex shared;
+    const host::AllocationCounter counter;
+    { const std::lock_guard hold(mutex); }
+    { const std::shared_lock hold(shared); }
+    EXPECT_EQ(counter.locks(), 2);
 }
 
 // The heap in use: glibc's small blocks and those it maps on their own.

@@ -197,7 +197,7 @@ void pinValue(RawSequence& s, float value) {
     lv2bridge::forgePinValue(s.forge(), s.urids(), "editor", 122, host::bytesOf(value));
 }
 
-// Allocations counted from the very first run after each of 20 activations,
+// Allocations and locks counted from the very first run after each of 20 activations,
 // with every control moving between them (a preset) and values and
 // messages arriving in the runs.
 std::string firstRunsAllocateNothing(const char* uri) {
@@ -205,7 +205,7 @@ std::string firstRunsAllocateNothing(const char* uri) {
     if (!instance) return "no instance";
     fillNoise(*instance, 4096, 1, 0.5f);
     const auto dbRange = host::bytesOf(24.0f);
-    int64_t allocations = 0;
+    int64_t allocations = 0, locks = 0;
     for (int cycle = 0; cycle < 20; ++cycle) {
         lilv_instance_deactivate(instance->lilv());
         for (const std::string& symbol : instance->controlInputs())
@@ -222,8 +222,12 @@ std::string firstRunsAllocateNothing(const char* uri) {
             instance->run(i == 0 ? 4096 : 300);
         }
         allocations += counter.allocations();
+        locks += counter.locks();
     }
-    return allocations == 0 ? std::string() : std::to_string(allocations) + " allocations in the first runs after 20 activations";
+    if (allocations != 0 || locks != 0)
+        return std::to_string(allocations) + " allocations and " + std::to_string(locks) +
+               " locks in the runs after 20 activations";
+    return {};
 }
 
 // Settings a user may have made, on a new instance or one already running.

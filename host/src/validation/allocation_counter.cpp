@@ -14,7 +14,7 @@
 namespace host::allocation_counting {
 namespace {
 std::atomic<int> counters{0};
-std::atomic<int64_t> counted[2] = {0, 0};
+std::atomic<int64_t> counted[3] = {0, 0, 0};
 }  // namespace
 
 void note(Route route) {
@@ -95,6 +95,10 @@ int64_t AllocationCounter::allocations() const {
     const int64_t cpp = allocation_counting::counted[int(allocation_counting::Route::OperatorNew)].load();
     const int64_t c = allocation_counting::counted[int(allocation_counting::Route::CLibrary)].load();
     return routes_ == CountedRoutes::All ? cpp + c : cpp;
+}
+
+int64_t AllocationCounter::locks() const {
+    return allocation_counting::counted[int(allocation_counting::Route::Lock)].load();
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include "host/allocation_counter.h"
 
 bool host::AllocationCounter::countsMallocFamily() { return false; }
+bool host::AllocationCounter::countsLocks() { return false; }
 
 void* host::allocation_counting::allocate(std::size_t size) { return std::malloc(size); }
 void* host::allocation_counting::allocateAligned(std::size_t size, std::size_t alignment) {

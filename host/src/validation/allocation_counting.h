@@ -7,9 +7,10 @@
 
 namespace host::allocation_counting {
 
-enum class Route { OperatorNew, CLibrary };
+// What is counted: an allocation by either route, or a lock taken.
+enum class Route { OperatorNew, CLibrary, Lock };
 
-// Counts one allocation when a counter is alive. Safe from inside malloc: it
+// Counts one allocation (or lock) when a counter is alive. Safe from inside malloc: it
 // allocates nothing and needs no initialisation.
 void note(Route route);
 
