@@ -10,7 +10,10 @@ KindDescription LevelFollower::pinTable() {
     KindDescription kind;
     kind.pins = {audioIn(in, "In"), builtinPin(level, "Level", PinType::Float, PinDirection::Out),
                  valueIn(mode, "Mode", PinType::Int), valueIn(release, "Release", PinType::Float),
-                 valueIn(rangeDb, "Range dB", PinType::Float)};
+                 valueIn(rangeDb, "Range dB", PinType::Float),
+                 builtinPin(levelDb, "Level dB", PinType::Float, PinDirection::Out)};
+    kind.pins.back().unit = "dB";
+    kind.pins.back().min = floorDb, kind.pins.back().max = 0.0;
     return kind;
 }
 
@@ -58,10 +61,17 @@ float LevelFollower::shown(double linear) const {
 }
 
 void LevelFollower::onBlockEnd(int32_t sampleCount) {
-    const float value = shown(std::clamp(rms_ ? std::sqrt(envelope_) : envelope_, 0.0, 1.0));
-    if (value == lastSent_) return;
-    lastSent_ = value;
-    sendFloat(std::max(sampleCount - 1, 0), level, value);
+    const double linear = std::clamp(rms_ ? std::sqrt(envelope_) : envelope_, 0.0, 1.0);
+    const int32_t last = std::max(sampleCount - 1, 0);
+    if (const float value = shown(linear); value != lastSent_) {
+        lastSent_ = value;
+        sendFloat(last, level, value);
+    }
+    const auto db = float(linear > 0.0 ? std::max(20.0 * std::log10(linear), double(floorDb)) : double(floorDb));
+    if (db != lastSentDb_) {
+        lastSentDb_ = db;
+        sendFloat(last, levelDb, db);
+    }
 }
 
 }  // namespace host

@@ -175,6 +175,7 @@ BundleSummary writeBundle(const fs::path& patchFile, const BundleOptions& option
     }
     bundle.write(layout::manifest, manifestTurtle(ports, summary.ui), summary);
     bundle.write(layout::pluginTurtle, pluginTurtle(ports, summary.ui), summary);
+    if (!ports.presets().empty()) bundle.write(layout::presetsTurtle, presetsTurtle(ports), summary);
     bundle.write(layout::mark, "This LV2 bundle was written by suitehost lv2 from " + patchFile.filename().string() +
                                    "; suitehost lv2 --force may replace it.\n", summary);
     bundle.complete();

@@ -55,6 +55,7 @@ size_t pinBytes(const host::PinDescription& pin, double value, uint8_t (&out)[pi
 size_t controlBytes(const Port& port, float value, uint8_t (&out)[pinValueBytes]) {
     const host::PinDescription& pin = port.description;
     double v = std::isnan(value) ? double(port.defaultValue) : double(value);
+    if (port.enabled) v = v >= 0.5 ? 0.0 : 1.0;  // enabled: not bypassed
     if (pin.min) v = std::max(v, *pin.min);
     if (pin.max) v = std::min(v, *pin.max);
     if (!pin.choices.empty()) {

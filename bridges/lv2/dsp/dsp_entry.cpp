@@ -41,8 +41,9 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char* bundlePat
     const LV2_URID_Map* map = nullptr;
     LV2_Log_Log* log = nullptr;
     const LV2_Options_Option* options = nullptr;
+    const inline_display::QueueDraw* queueDraw = nullptr;
     lv2_features_query(features, LV2_LOG__log, &log, false, LV2_URID__map, &map, false, LV2_OPTIONS__options, &options,
-                       false, nullptr);
+                       false, inline_display::queueDrawUri, &queueDraw, false, nullptr);
     LV2_Log_Logger logger;
     lv2_log_logger_init(&logger, nullptr, log);
     if (!(rate >= 1.0 && rate <= 1e6)) {
@@ -50,7 +51,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char* bundlePat
         return nullptr;
     }
     try {
-        return new DspPlugin(bundlePath, rate, map, sequenceSize(map, options));
+        return new DspPlugin(bundlePath, rate, map, sequenceSize(map, options), queueDraw);
     } catch (const std::exception& e) {
         lv2_log_error(&logger, "suite bridge: %s\n", e.what());
         return nullptr;
@@ -72,9 +73,16 @@ LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrie
     return static_cast<DspPlugin*>(instance)->restore(retrieve, handle);
 }
 
+inline_display::ImageSurface* renderInline(LV2_Handle instance, uint32_t width, uint32_t maxHeight) {
+    return static_cast<DspPlugin*>(instance)->renderInline(width, maxHeight);
+}
+
 const void* extensionData(const char* uri) {
     static const LV2_State_Interface state{save, restore};
-    return std::strcmp(uri, LV2_STATE__interface) == 0 ? &state : nullptr;
+    static const inline_display::Interface display{renderInline};
+    if (std::strcmp(uri, LV2_STATE__interface) == 0) return &state;
+    if (std::strcmp(uri, inline_display::interfaceUri) == 0) return &display;
+    return nullptr;
 }
 
 // The descriptor of the plug-in of one bundle (its URI kept alongside).

@@ -11,6 +11,7 @@
 #include "host/library.h"
 #include "host/patch_wiring.h"
 #include "host/values.h"
+#include "lv2bridge/pin_values.h"
 
 namespace lv2bridge {
 
@@ -41,19 +42,33 @@ public:
         : inner_(std::move(inner)), listener_(listener) {}
 
     void addRoute(Route route) { routes_.push_back(std::move(route)); }
-    // Float values sent on output `pin` are also kept in `slot` (on the audio thread).
-    void keepFloat(int32_t pin, float* slot) { keptPin_ = pin, keptSlot_ = slot; }
+    // Values sent on output `pin` are also kept in `slot`, as a number (on the audio thread).
+    void keepValue(int32_t pin, float* slot) { kept_.push_back({pin, slot}); }
 
     const host::KindDescription& pins() const override { return inner_->pins(); }
     int32_t activate() override { return inner_->activate(); }
-    bool runBlock(int32_t sampleCount, host::EventList& events) override { return inner_->runBlock(sampleCount, events); }
+    bool runBlock(int32_t sampleCount, host::EventList& events) override {
+        if (display_ != nullptr)
+            for (const mp::TimedEvent* e = events.head(); e != nullptr; e = e->next) {
+                if (e->type != mp::MP_EVENT_PIN_SET || e->size < 0 || e->size > 8) continue;
+                uint8_t bytes[8];
+                std::memcpy(bytes, &e->valueWord0, 4);
+                std::memcpy(bytes + 4, &e->valueWord1, 4);
+                display_->note(e->pinIndex, std::span<const uint8_t>(bytes, size_t(e->size)));
+            }
+        return inner_->runBlock(sampleCount, events);
+    }
+    // The values the node's input pins take also go to `display` (on the audio thread).
+    void showOn(ResponseDisplay* display) { display_ = display; }
     std::span<float> audioBuffer(int32_t pinIndex) override { return inner_->audioBuffer(pinIndex); }
     void setListener(Listener listener) override {
         inner_->setListener([this, carry = std::move(listener)](const host::SentPinValue& value) {
             for (const Route& route : routes_)
                 if (route.outPin == value.pinIndex && listener_) listener_(route.block, route.guiPin, value.time, value.bytes);
-            if (value.pinIndex == keptPin_ && keptSlot_ != nullptr && value.bytes.size() == sizeof(float))
-                std::memcpy(keptSlot_, value.bytes.data(), sizeof(float));
+            for (const auto& [pin, slot] : kept_)
+                if (pin == value.pinIndex)
+                    if (const host::PinDescription* described = inner_->pins().findPin(pin))
+                        if (const auto number = numberOf(*described, value.bytes)) *slot = float(*number);
             carry(value);
         });
     }
@@ -62,8 +77,8 @@ private:
     std::unique_ptr<host::DspNode> inner_;
     const DspGraph::GuiListener& listener_;
     std::vector<Route> routes_;
-    int32_t keptPin_ = -1;
-    float* keptSlot_ = nullptr;
+    std::vector<std::pair<int32_t, float*>> kept_;
+    ResponseDisplay* display_ = nullptr;
 };
 
 }  // namespace
@@ -136,22 +151,6 @@ struct DspGraph::Built {
         }
     }
 
-    void keptPins() {
-        for (const host::PatchBlock& block : found.blocks()) {
-            if (!block.gui) continue;
-            for (const host::PinDescription& pin : block.gui->pins) {
-                // Only what the module writes itself is a setting (an input pin is the host's to give: the rate).
-                if (!host::carriesValue(pin.type) || pin.direction != host::PinDirection::InOut) continue;
-                if (ports.controlForGuiPin(block.name(), pin.name) != nullptr) continue;
-                const auto& wires = wiring->wires();
-                const bool fed = std::any_of(wires.begin(), wires.end(), [&](const host::Wire& w) {
-                    return !w.from.gui && w.to.gui && w.to.pin == &pin;
-                });
-                if (!fed) graph.kept_.push_back(KeptPinInfo{block.name(), pin});
-            }
-        }
-    }
-
     void build() {
         for (const host::PatchBlock& block : found.blocks()) make(block);
         wiring.emplace(found.wiring());
@@ -166,7 +165,13 @@ struct DspGraph::Built {
             else if (!w.from.gui)
                 blockOf(w.from).node->addRoute({w.from.pin->index, w.to.block->name, w.to.pin->index});
         }
+        graph.outputValues_.assign(size_t(std::count_if(ports.ports().begin(), ports.ports().end(),
+                                                        [](const Port& p) { return p.kind == PortKind::ControlOut; })),
+                                   0.0f);
+        size_t output = 0;
         for (const Port& port : ports.ports()) {
+            if (port.kind == PortKind::ControlOut)
+                named(port.pin.block, patch().plugin->line).node->keepValue(port.description.index, &graph.outputValues_[output++]);
             if (port.kind == PortKind::AudioIn || port.kind == PortKind::AudioOut || port.kind == PortKind::Control) {
                 Block& block = named(port.pin.block, patch().plugin->line);
                 const Control at{block.node, port.description.index};
@@ -175,15 +180,17 @@ struct DspGraph::Built {
                 if (port.kind == PortKind::Control) graph.controls_.push_back(at);
             }
             if (port.kind == PortKind::Latency)
-                named(port.pin.block, patch().plugin->line).node->keepFloat(port.description.index, &graph.latency_);
+                named(port.pin.block, patch().plugin->line).node->keepValue(port.description.index, &graph.latency_);
         }
+        if (const std::string& shown = patch().plugin->inlineDisplayBlock; !shown.empty() && graph.display_ != nullptr)
+            named(shown, patch().plugin->inlineDisplayLine).node->showOn(graph.display_);
         firstValues();
-        keptPins();
     }
 };
 
-DspGraph::DspGraph(const host::PatchBlocks& blocks, const PortTable& ports, float sampleRate, int32_t maxBlockSize)
-    : maxBlockSize_(maxBlockSize) {
+DspGraph::DspGraph(const host::PatchBlocks& blocks, const PortTable& ports, float sampleRate, int32_t maxBlockSize,
+                   ResponseDisplay* display)
+    : maxBlockSize_(maxBlockSize), display_(display) {
     Built{*this, blocks, ports, sampleRate, {}, {}}.build();
 }
 

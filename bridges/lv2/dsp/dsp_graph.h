@@ -23,15 +23,10 @@
 #include "host/dsp_node.h"
 #include "host/patch.h"
 #include "host/patch_blocks.h"
+#include "inline_display.h"
 #include "lv2bridge/port_table.h"
 
 namespace lv2bridge {
-
-// A GUI pin whose value the DSP side keeps for the UI and for state.
-struct KeptPinInfo {
-    std::string block;
-    host::PinDescription pin;
-};
 
 class DspGraph {
 public:
@@ -39,16 +34,15 @@ public:
     // Throws host::PatchError for what the patch gets wrong, host::HostError
     // for what fails while loading (a library that does not load, a plug-in
     // that cannot be made).
-    DspGraph(const host::PatchBlocks& blocks, const PortTable& ports, float sampleRate, int32_t maxBlockSize);
+    // `display`: the inline display the section names (its block's input
+    // values go to it), or null; it outlives the graph.
+    DspGraph(const host::PatchBlocks& blocks, const PortTable& ports, float sampleRate, int32_t maxBlockSize,
+             ResponseDisplay* display = nullptr);
     ~DspGraph();
     DspGraph(const DspGraph&) = delete;
     DspGraph& operator=(const DspGraph&) = delete;
 
     int32_t maxBlockSize() const { return maxBlockSize_; }
-    // The GUI pins worth keeping: values (not blobs) the module both reads
-    // and writes (inout: its settings; an input is the host's to give, as the
-    // sample rate), neither a control's nor fed by a DSP output.
-    const std::vector<KeptPinInfo>& keptPins() const { return kept_; }
 
     // ---- audio thread ----
     // The buffer the k-th audio input port's samples go into before a block.
@@ -67,6 +61,9 @@ public:
     // The delay the plug-in's latency pin last sent, in samples (0 before it
     // sent any, or without one).
     float latency() const { return latency_; }
+    // The value the k-th output port's pin last sent (0 before it sent any).
+    float output(size_t k) const { return outputValues_[k]; }
+
 
     // What a DSP output sends to a GUI pin, at sample `time` of the block.
     using GuiListener = std::function<void(std::string_view block, int32_t pin, int32_t time, std::span<const uint8_t> bytes)>;
@@ -99,9 +96,10 @@ private:
     std::vector<Control> outputs_;  // node and audio pin of each output port
     std::vector<Control> controls_;
     std::vector<Forward> forwards_;
-    std::vector<KeptPinInfo> kept_;
     GuiListener guiListener_;
     float latency_ = 0.0f;
+    std::vector<float> outputValues_;  // by output port; sized before the nodes keep into them
+    ResponseDisplay* display_;
 };
 
 }  // namespace lv2bridge

@@ -11,8 +11,23 @@
 
 namespace lv2bridge {
 
+namespace {
+
+// The inline display the section names, drawing its block's response (the port table checked the block).
+std::unique_ptr<ResponseDisplay> makeDisplay(const host::PatchFile& patch, const host::PatchBlocks& blocks, float rate) {
+    const std::string& block = patch.plugin ? patch.plugin->inlineDisplayBlock : std::string();
+    if (block.empty()) return nullptr;
+    return std::make_unique<ResponseDisplay>(*blocks.at(block).dsp, rate);
+}
+
+}  // namespace
+
+inline_display::ImageSurface* DspPlugin::renderInline(uint32_t width, uint32_t maxHeight) {
+    return display_ ? display_->render(width, maxHeight) : nullptr;
+}
+
 DspPlugin::DspPlugin(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map,
-                     std::optional<size_t> sequenceSize)
+                     std::optional<size_t> sequenceSize, const inline_display::QueueDraw* queueDraw)
     : ownMap_(map == nullptr ? std::make_unique<OwnMap>() : nullptr),
       map_(map != nullptr ? *map : ownMap_->map),
       patch_(host::PatchFile::load(bundle / layout::patch)),
@@ -20,8 +35,10 @@ DspPlugin::DspPlugin(const std::filesystem::path& bundle, double sampleRate, con
       ports_(PortTable::build(blocks_)),
       urids_(map_),
       sampleRate_(float(sampleRate)),
-      graph_(std::make_unique<DspGraph>(blocks_, ports_, sampleRate_, maxBlock)),
-      kept_(graph_->keptPins()),
+      display_(makeDisplay(patch_, blocks_, sampleRate_)),
+      queueDraw_(queueDraw),
+      graph_(std::make_unique<DspGraph>(blocks_, ports_, sampleRate_, maxBlock, display_.get())),
+      kept_(ports_.keptPins()),
       sequenceBytes_(sequenceSize.value_or(SIZE_MAX)),
       sendFrom_(kept_.size()) {
     for (size_t slot = 0; slot < kept_.size(); ++slot)
@@ -32,6 +49,7 @@ DspPlugin::DspPlugin(const std::filesystem::path& bundle, double sampleRate, con
         if (port.kind == PortKind::AudioOut) audioOut_.push_back(port.index);
         if (port.kind == PortKind::Control) controls_.push_back(port.index);
         if (port.kind == PortKind::Latency) latencyPort_ = port.index;
+        if (port.kind == PortKind::ControlOut) outputs_.push_back(port.index);
     }
     controlValues_.assign(controls_.size(), nullptr);
     lastControl_.assign(controls_.size(), 0.0f);
@@ -58,7 +76,7 @@ void DspPlugin::activate() {
     // fades, analysers, levels). A graph made anew is a new instance's, to
     // the sample; what the user set (the controls, the kept values) stays.
     if (ran_) {
-        graph_ = std::make_unique<DspGraph>(blocks_, ports_, sampleRate_, maxBlock);
+        graph_ = std::make_unique<DspGraph>(blocks_, ports_, sampleRate_, maxBlock, display_.get());
         listenToGraph();
         for (size_t slot = 0; slot < kept_.size(); ++slot) {
             uint8_t bytes[8];
@@ -153,6 +171,9 @@ void DspPlugin::run(uint32_t sampleCount) {
         done += count;
     }
     if (latencyPort_ && buffers_[*latencyPort_] != nullptr) *static_cast<float*>(buffers_[*latencyPort_]) = graph_->latency();
+    for (size_t k = 0; k < outputs_.size(); ++k)
+        if (auto* out = static_cast<float*>(buffers_[outputs_[k]])) *out = graph_->output(k);
+    if (display_ && queueDraw_ != nullptr && display_->takeChange()) queueDraw_->queueDraw(queueDraw_->handle);
     if (notifying_) lv2_atom_forge_pop(&forge_, &sequence_);
     notifying_ = false;
 }

@@ -32,8 +32,9 @@ public:
     // connects no atom ports and saves no state: the instance then maps its
     // URIs for itself. `sequenceSize`: the bytes of the host's atom sequence
     // buffers, where its options tell them.
+    // `queueDraw`: the host's inline-display feature, or null.
     DspPlugin(const std::filesystem::path& bundle, double sampleRate, const LV2_URID_Map* map,
-              std::optional<size_t> sequenceSize = std::nullopt);
+              std::optional<size_t> sequenceSize = std::nullopt, const inline_display::QueueDraw* queueDraw = nullptr);
 
     // [audio thread class] As LV2 allows: between runs, on the thread that runs.
     void connect(uint32_t port, void* data);
@@ -42,6 +43,12 @@ public:
     void activate();
     // [audio thread] No allocation, no lock, no exception.
     void run(uint32_t sampleCount);
+
+    // [host's user-interface thread, also while run() runs] The inline
+    // display's picture; null without one.
+    inline_display::ImageSurface* renderInline(uint32_t width, uint32_t maxHeight);
+    // Whether the patch has an inline display.
+    bool hasInlineDisplay() const { return display_ != nullptr; }
 
     // [any thread, also while run() runs]
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
@@ -76,13 +83,15 @@ private:
     PortTable ports_;
     Urids urids_;
     float sampleRate_;
+    std::unique_ptr<ResponseDisplay> display_;  // the inline display, when the section names one
+    const inline_display::QueueDraw* queueDraw_;
     std::unique_ptr<DspGraph> graph_;  // made anew by an activation after a run
     KeptPins kept_;
     std::vector<LV2_URID> stateKeys_;  // by kept slot
 
     std::vector<void*> buffers_;  // by port index, as connected
     size_t sequenceBytes_;        // what the control sequence may be read within
-    std::vector<size_t> audioIn_, audioOut_, controls_;  // port indices of each kind
+    std::vector<size_t> audioIn_, audioOut_, controls_, outputs_;  // port indices of each kind
     std::optional<size_t> latencyPort_;                   // written after each run
     std::vector<const float*> controlValues_;  // each control's port, as connected
     std::vector<float> lastControl_;     // the value each control last delivered

@@ -8,7 +8,7 @@ namespace {
 constexpr uint64_t keptBit = uint64_t(1) << 32;
 }
 
-KeptPins::KeptPins(std::vector<KeptPinInfo> pins)
+KeptPins::KeptPins(std::vector<KeptPin> pins)
     : pins_(std::move(pins)), slots_(std::make_unique<std::atomic<uint64_t>[]>(pins_.size())) {
     for (size_t i = 0; i < pins_.size(); ++i) slots_[i].store(0, std::memory_order_relaxed);
 }

@@ -59,7 +59,8 @@ void UiPlugin::outward(const GuiGraph::Block& block, const host::PinDescription&
     if (const Port* control = ports_.controlForGuiPin(block.name, pin.name)) {
         const std::optional<double> number = numberOf(pin, bytes);
         if (!number) return;
-        const auto value = float(*number);
+        // The bypass switch's port is 1 while the plug-in works, the pin on while it is bypassed.
+        const auto value = control->enabled ? (*number >= 0.5 ? 0.0f : 1.0f) : float(*number);
         std::optional<float>& known = controls_[control->index];
         if (known && std::memcmp(&*known, &value, sizeof(float)) == 0) return;
         known = value;

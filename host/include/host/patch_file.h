@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/error.h"
@@ -85,31 +86,71 @@ struct CaptureEntry {
     int line = 0;
 };
 
-// The patch as a plug-in of another host ("plugin"): which pins face outside.
+// The patch as a plug-in of another host ("plugin"): which pins face outside,
+// and what a host lists it by.
 //   "plugin": { "uri": "https://quenby.example.org/suite/lv2/meridian-eq", "name": "Meridian EQ",
+//               "class": "ParaEQPlugin", "version": "2.0",
+//               "license": "https://spdx.org/licenses/ISC",
+//               "maintainer": { "name": "...", "homepage": "https://...", "email": "..." },
 //               "audioInputs":  [ { "symbol": "in_left", "pin": "player.Left" } ],
 //               "audioOutputs": [ { "symbol": "out_left", "pin": "eq.Left Out", "name": "Left Out" } ],
-//               "controls":     [ { "symbol": "band1_gain", "pin": "eq.band1Gain" } ],
-//               "latency":      { "symbol": "latency", "pin": "eq.latency" } }
+//               "controls":     [ { "symbol": "band1_gain", "pin": "eq.band1Gain" },
+//                                 { "symbol": "enabled", "pin": "eq.bypass", "designation": "enabled" } ],
+//               "outputs":      [ { "symbol": "level", "pin": "meter.Level dB" } ],
+//               "latency":      { "symbol": "latency", "pin": "eq.latency" },
+//               "presets":      [ { "label": "Low Cut", "controls": { "band1_type": 1 },
+//                                   "settings": { "editor.dbRange": 12 } } ],
+//               "inlineDisplay": { "response": "eq" } }
 // An audio input names an output of a player: the outside host's audio
 // replaces that player. An audio output names the audio output pin whose
-// audio goes out; a control names a DSP value input; the latency (optional)
-// names a DSP float output that sends the delay the patch adds, in samples,
-// which the outside host reads to compensate it. "name" (what the host
-// shows) defaults to the pin's name. Symbols are C identifiers, each used once.
+// audio goes out; a control names a DSP value input; an output (a meter a
+// host shows) names a DSP value output; the latency (optional) names a DSP
+// float output that sends the delay the patch adds, in samples, which the
+// outside host reads to compensate it. "name" (what the host shows)
+// defaults to the pin's name. Symbols are C identifiers, each used once. A
+// control "designation" of "enabled" is the host's bypass switch, on while
+// the plug-in works: it names a bool pin that is on while bypassed, so the
+// port is the pin's opposite. "class" is one of LV2's plug-in classes
+// (lv2:<class>); "version" is LV2's minor and micro version. A preset sets
+// controls by symbol (the others keep their defaults) and the values the UI
+// keeps ("settings", by GUI block and pin). An inline display (the small
+// picture a host such as Ardour shows in its mixer strip) draws the response
+// of the equaliser block it names, from its band pins.
 struct PluginPort {
     std::string symbol;
     PinRef pin;
-    std::string name;  // empty: the pin's name
+    std::string name;         // empty: the pin's name
+    std::string designation;  // a control's: empty, or "enabled"
     int line = 0;
+};
+
+struct PluginPreset {
+    std::string label;
+    std::vector<std::pair<std::string, std::string>> controls;  // symbol, value as text
+    std::vector<std::pair<PinRef, std::string>> settings;       // GUI pin, value as text
+    int line = 0;
+};
+
+struct PluginMaintainer {
+    std::string name, homepage, email;  // homepage and email may be empty
 };
 
 struct PluginSection {
     std::string uri, name;
-    std::vector<PluginPort> audioInputs, audioOutputs, controls;
+    std::string pluginClass;  // LV2's class name ("ParaEQPlugin"); empty: a plain plug-in
+    int minorVersion = 0, microVersion = 0;
+    std::string license;  // a URI; empty: none stated
+    std::optional<PluginMaintainer> maintainer;
+    std::vector<PluginPort> audioInputs, audioOutputs, controls, outputs;
     std::optional<PluginPort> latency;
+    std::vector<PluginPreset> presets;
+    std::string inlineDisplayBlock;  // empty: none
+    int inlineDisplayLine = 0;
     int line = 0;
 };
+
+// LV2's plug-in classes a "plugin" section may name.
+bool isLv2PluginClass(std::string_view name);
 
 struct PatchFile {
     std::filesystem::path path;  // where it was read from (relative paths in it start at its folder)

@@ -115,17 +115,43 @@ private:
         patch_.captures.push_back(entry);
     }
     void plugin(const std::string& at, const json& value) {
-        object(at, value, {"uri", "name", "audioInputs", "audioOutputs", "controls", "latency"});
+        object(at, value, {"uri", "name", "class", "version", "license", "maintainer", "audioInputs", "audioOutputs",
+                           "controls", "outputs", "latency", "presets", "inlineDisplay"});
         PluginSection section;
         section.line = line(at);
-        section.uri = string(at + "/uri", member(at, value, "uri"));
-        const auto colon = section.uri.find(':');
-        if (colon == std::string::npos || colon == 0 || section.uri.find_first_of(" <>\"{}|\\^`") != std::string::npos)
-            fail(at + "/uri", "\"" + section.uri + "\" is not an absolute URI (scheme:rest, no spaces)");
+        section.uri = absoluteUri(at + "/uri", member(at, value, "uri"));
         section.name = string(at + "/name", member(at, value, "name"));
+        if (value.contains("class")) {
+            section.pluginClass = string(at + "/class", value["class"]);
+            if (!isLv2PluginClass(section.pluginClass))
+                fail(at + "/class", "\"" + section.pluginClass + "\" is not one of LV2's plug-in classes (Plugin, EQPlugin, "
+                                                                  "ParaEQPlugin, AnalyserPlugin, FilterPlugin, ...)");
+        }
+        if (value.contains("version")) {
+            const std::string text = string(at + "/version", value["version"]);
+            int minor = -1, micro = -1;
+            char end = 0;
+            if (std::sscanf(text.c_str(), "%d.%d%c", &minor, &micro, &end) != 2 || minor < 0 || micro < 0)
+                fail(at + "/version", "a version is MINOR.MICRO (LV2's minor and micro version), not \"" + text + "\"");
+            section.minorVersion = minor, section.microVersion = micro;
+        }
+        if (value.contains("license")) section.license = absoluteUri(at + "/license", value["license"]);
+        if (value.contains("maintainer")) {
+            const std::string here = at + "/maintainer";
+            const json& m = value["maintainer"];
+            object(here, m, {"name", "homepage", "email"});
+            PluginMaintainer maintainer;
+            maintainer.name = string(here + "/name", member(here, m, "name"));
+            if (m.contains("homepage")) maintainer.homepage = absoluteUri(here + "/homepage", m["homepage"]);
+            if (m.contains("email")) maintainer.email = string(here + "/email", m["email"]);
+            section.maintainer = maintainer;
+        }
         std::map<std::string, int> symbols{{"control", 0}, {"notify", 0}};  // the bridge's own ports
-        const auto onePort = [&](const std::string& here, const json& item) {
-            object(here, item, {"symbol", "pin", "name"});
+        const auto onePort = [&](const std::string& here, const json& item, bool control) {
+            if (control)
+                object(here, item, {"symbol", "pin", "name", "designation"});
+            else
+                object(here, item, {"symbol", "pin", "name"});
             PluginPort port;
             port.line = line(here);
             port.symbol = string(here + "/symbol", member(here, item, "symbol"));
@@ -140,20 +166,63 @@ private:
                                            (symbols[port.symbol] > 0 ? " (line " + std::to_string(symbols[port.symbol]) + ")" : " by the bridge"));
             port.pin = pinRef(here + "/pin", string(here + "/pin", member(here, item, "pin")));
             if (item.contains("name")) port.name = string(here + "/name", item["name"]);
+            if (item.contains("designation")) {
+                port.designation = string(here + "/designation", item["designation"]);
+                if (port.designation != "enabled")
+                    fail(here + "/designation", "a control's designation is \"enabled\" (the host's bypass switch), not \"" +
+                                                    port.designation + "\"");
+            }
             return port;
         };
-        const auto ports = [&](const char* key, std::vector<PluginPort>& into) {
+        const auto ports = [&](const char* key, std::vector<PluginPort>& into, bool control) {
             if (!value.contains(key)) return;
             const std::string list = at + "/" + key;
-            for (const auto& [i, item] : items(list, value[key])) into.push_back(onePort(list + "/" + i, *item));
+            for (const auto& [i, item] : items(list, value[key])) into.push_back(onePort(list + "/" + i, *item, control));
         };
-        ports("audioInputs", section.audioInputs);
-        ports("audioOutputs", section.audioOutputs);
-        ports("controls", section.controls);
-        if (value.contains("latency")) section.latency = onePort(at + "/latency", value["latency"]);
+        ports("audioInputs", section.audioInputs, false);
+        ports("audioOutputs", section.audioOutputs, false);
+        ports("controls", section.controls, true);
+        ports("outputs", section.outputs, false);
+        if (value.contains("latency")) section.latency = onePort(at + "/latency", value["latency"], false);
         if (section.audioInputs.empty() && section.audioOutputs.empty() && section.controls.empty())
             fail(at, "a plug-in has at least one audio input, audio output or control");
+        if (std::count_if(section.controls.begin(), section.controls.end(),
+                          [](const PluginPort& p) { return p.designation == "enabled"; }) > 1)
+            fail(at + "/controls", "only one control is the host's bypass switch (\"designation\": \"enabled\")");
+        if (value.contains("inlineDisplay")) {
+            const std::string here = at + "/inlineDisplay";
+            object(here, value["inlineDisplay"], {"response"});
+            section.inlineDisplayBlock = string(here + "/response", member(here, value["inlineDisplay"], "response"));
+            section.inlineDisplayLine = line(here);
+        }
+        if (value.contains("presets"))
+            for (const auto& [i, item] : items(at + "/presets", value["presets"])) section.presets.push_back(preset(at + "/presets/" + i, *item));
         patch_.plugin = section;
+    }
+    PluginPreset preset(const std::string& at, const json& item) const {
+        object(at, item, {"label", "controls", "settings"});
+        PluginPreset preset;
+        preset.line = line(at);
+        preset.label = string(at + "/label", member(at, item, "label"));
+        if (preset.label.empty()) fail(at + "/label", "a preset's label is not empty");
+        const auto values = [&](const char* key) {
+            std::vector<std::pair<std::string, std::string>> found;
+            if (!item.contains(key)) return found;
+            const json& map = item[key];
+            if (!map.is_object()) fail(at + "/" + key, std::string("\"") + key + "\" maps names to values");
+            for (const auto& [name, v] : map.items()) found.emplace_back(name, valueText(at + "/" + key + "/" + name, v));
+            return found;
+        };
+        preset.controls = values("controls");
+        for (auto& [pin, text] : values("settings")) preset.settings.emplace_back(pinRef(at + "/settings/" + pin, pin), text);
+        return preset;
+    }
+    std::string absoluteUri(const std::string& at, const json& value) const {
+        const std::string uri = string(at, value);
+        const auto colon = uri.find(':');
+        if (colon == std::string::npos || colon == 0 || uri.find_first_of(" <>\"{}|\\^`") != std::string::npos)
+            fail(at, "\"" + uri + "\" is not an absolute URI (scheme:rest, no spaces)");
+        return uri;
     }
     void blocks(const std::string& at, const json& value) {
         if (!value.is_object()) fail(at, "\"blocks\" maps block names to blocks");
@@ -296,6 +365,18 @@ PatchFile PatchFile::parse(const std::string& text, const std::filesystem::path&
     const JsonWithLines document = parseWithLines(text, origin.string());
     Reader(document, patch).read();
     return patch;
+}
+
+bool isLv2PluginClass(std::string_view name) {
+    static constexpr std::string_view classes[] = {
+        "Plugin", "DelayPlugin", "ReverbPlugin", "DistortionPlugin", "WaveshaperPlugin", "DynamicsPlugin",
+        "AmplifierPlugin", "CompressorPlugin", "EnvelopePlugin", "ExpanderPlugin", "GatePlugin", "LimiterPlugin",
+        "FilterPlugin", "AllpassPlugin", "BandpassPlugin", "CombPlugin", "EQPlugin", "MultiEQPlugin",
+        "ParaEQPlugin", "HighpassPlugin", "LowpassPlugin", "GeneratorPlugin", "ConstantPlugin", "InstrumentPlugin",
+        "OscillatorPlugin", "ModulatorPlugin", "ChorusPlugin", "FlangerPlugin", "PhaserPlugin", "SimulatorPlugin",
+        "SpatialPlugin", "SpectralPlugin", "PitchPlugin", "UtilityPlugin", "AnalyserPlugin", "ConverterPlugin",
+        "FunctionPlugin", "MixerPlugin", "MIDIPlugin"};
+    return std::find(std::begin(classes), std::end(classes), name) != std::end(classes);
 }
 
 const BlockEntry* PatchFile::findBlock(const std::string& name) const {

@@ -4,6 +4,7 @@
 //
 //   manifest.ttl            the plug-in and its UI, for a host's discovery
 //   plugin.ttl              ports, their ranges, defaults, units and choices
+//   presets.ttl             the patch's presets, when it has any
 //   suite_lv2.so            the DSP side (this folder's dsp/)
 //   suite_lv2_ui.so         the X11 UI (this folder's ui/), when it was built
 //   libsuite_platform.so    the platform stand-in both sides and the modules use
@@ -22,6 +23,7 @@ namespace lv2bridge::layout {
 
 inline constexpr char manifest[] = "manifest.ttl";
 inline constexpr char pluginTurtle[] = "plugin.ttl";
+inline constexpr char presetsTurtle[] = "presets.ttl";
 inline constexpr char dspBinary[] = "suite_lv2.so";
 inline constexpr char uiBinary[] = "suite_lv2_ui.so";
 inline constexpr char platformLibrary[] = "libsuite_platform.so";

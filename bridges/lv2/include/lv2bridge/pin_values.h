@@ -31,7 +31,8 @@ size_t pinBytes(const host::PinDescription& pin, double value, uint8_t (&out)[pi
 
 // A control port's float as its pin takes it: a host may hand any float, so
 // NaN takes the control's default, other values the nearest in range, an
-// enumeration the nearest choice.
+// enumeration the nearest choice; the bypass switch ("enabled") the pin's
+// opposite.
 size_t controlBytes(const Port& port, float value, uint8_t (&out)[pinValueBytes]);
 
 }  // namespace lv2bridge

@@ -2,10 +2,13 @@
 // pins: one table both sides (and the Turtle) read, so that index, symbol and
 // block pin agree everywhere.
 //
-// Order: the audio inputs, the audio outputs, the controls (each in the
-// section's order), the latency (when the patch names one), then the atom
-// input "control" (UI -> DSP) and the atom output "notify" (DSP -> UI); see
-// uris.h for the messages on those two.
+// Order: the audio inputs, the audio outputs, the controls, the outputs
+// (each in the section's order), the latency (when the patch names one),
+// then the atom input "control" (UI -> DSP) and the atom output "notify"
+// (DSP -> UI); see uris.h for the messages on those two.
+//
+// Beside the ports: the GUI pins whose values the plug-in keeps (its state),
+// and the section's presets, checked against both.
 //
 // Built on the thread that makes an instance (DSP or UI) or writes a bundle;
 // read-only afterwards, from any thread.
@@ -23,7 +26,7 @@
 
 namespace lv2bridge {
 
-enum class PortKind { AudioIn, AudioOut, Control, Latency, ControlAtoms, NotifyAtoms };
+enum class PortKind { AudioIn, AudioOut, Control, ControlOut, Latency, ControlAtoms, NotifyAtoms };
 
 struct Port {
     uint32_t index = 0;
@@ -36,6 +39,30 @@ struct Port {
     // default), and the GUI pins wired to the DSP pin, where the UI shows it.
     float defaultValue = 0.0f;
     std::vector<host::PinRef> guiPins;
+    // A control designated the host's bypass switch ("enabled"): the port is
+    // 1 while the plug-in works, its bool pin on while it is bypassed.
+    bool enabled = false;
+};
+
+// A GUI pin whose value the plug-in keeps for its UI and the host's state:
+// a value (not a blob) the module both reads and writes (its settings; an
+// input is the host's to give, as the sample rate), neither a control's nor
+// fed by a DSP output.
+struct KeptPin {
+    std::string block;
+    host::PinDescription pin;
+};
+
+// A preset: a value for every control (the preset's, else the control's
+// default) and the kept values it sets.
+struct Preset {
+    std::string label;
+    std::vector<float> controls;  // by control, in port order
+    struct Setting {
+        size_t kept;  // the index in keptPins()
+        double value;
+    };
+    std::vector<Setting> settings;
 };
 
 class PortTable {
@@ -59,10 +86,20 @@ public:
     uint32_t notifyIndex() const { return uint32_t(ports_.size() - 1); }
     // The control shown on GUI pin `pin` of `block` (none: not a control's).
     const Port* controlForGuiPin(std::string_view block, std::string_view pin) const;
+    // The controls, in port order.
+    std::vector<const Port*> controls() const;
+
+    const std::vector<KeptPin>& keptPins() const { return kept_; }
+    const std::vector<Preset>& presets() const { return presets_; }
+    // What the section says of the plug-in beyond its ports.
+    const host::PluginSection& section() const { return section_; }
 
 private:
     std::string uri_, name_;
     std::vector<Port> ports_;
+    std::vector<KeptPin> kept_;
+    std::vector<Preset> presets_;
+    host::PluginSection section_;
 };
 
 }  // namespace lv2bridge

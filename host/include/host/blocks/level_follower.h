@@ -15,7 +15,9 @@ namespace host {
 
 class LevelFollower final : public BuiltinBlock {
 public:
-    static constexpr int32_t in = 0, level = 1, mode = 2, release = 3, rangeDb = 4;
+    static constexpr int32_t in = 0, level = 1, mode = 2, release = 3, rangeDb = 4, levelDb = 5;
+    // The quietest level sent on `Level dB` (silence is sent as this).
+    static constexpr float floorDb = -120.0f;
     LevelFollower(float sampleRate, int32_t maxBlockSize);
     static KindDescription pinTable();
 
@@ -30,7 +32,7 @@ private:
     bool rms_ = false;
     double keep_ = 0.0;      // per sample: what is kept of the last value
     double envelope_ = 0.0;  // peak magnitude, or mean square
-    float lastSent_ = -1.0f;
+    float lastSent_ = -1.0f, lastSentDb_ = 1.0f;
     double rangeDb_ = 0.0;   // 0: linear; otherwise decibels below full scale shown
 };
 
