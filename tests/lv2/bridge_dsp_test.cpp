@@ -8,6 +8,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "host/allocation_counter.h"
@@ -212,6 +213,55 @@ TEST(DualMeter, PassesTheAudioAndSendsBothLevelsToTheMeter) {
     EXPECT_GT(left, right);
     EXPECT_GT(right, 0.5f);
     EXPECT_LT(left, 1.0f);
+    // The same levels on the output ports a host shows, in dB: uniform noise
+    // of peak a has an RMS of a / sqrt(3).
+    EXPECT_NEAR(instance->control("level_left"), 20.0 * std::log10(0.5 / std::sqrt(3.0)), 1.0);
+    EXPECT_NEAR(instance->control("level_right"), 20.0 * std::log10(0.125 / std::sqrt(3.0)), 1.0);
+}
+
+// Ardour's inline display, as Ardour declares it (a host's own copy of the
+// extension's structures): the picture of Meridian EQ's response, asked for
+// at two sizes, has its curve where the response is.
+struct InlineSurface {
+    unsigned char* data;
+    int width, height, stride;
+};
+struct InlineInterface {
+    InlineSurface* (*render)(LV2_Handle instance, uint32_t width, uint32_t maxHeight);
+};
+
+TEST(BridgeInlineDisplay, DrawsTheResponseWhereItIs) {
+    auto instance = lv2test::Instance::make(world(), meridianUri, 48000.0, 256);
+    ASSERT_TRUE(instance);
+    instance->set("band1Active", 0.0f);  // no high pass: flat but for the bell
+    instance->set("band6Gain", 12.0f);   // a bell at 1 kHz, one octave wide
+    instance->run(256);
+    const auto* display = static_cast<const InlineInterface*>(
+        lilv_instance_get_extension_data(instance->lilv(), "http://harrisonconsoles.com/lv2/inlinedisplay#interface"));
+    ASSERT_NE(display, nullptr);
+    for (const auto& [width, maxHeight] : {std::pair{160u, 60u}, std::pair{400u, 200u}}) {
+        SCOPED_TRACE(width);
+        const InlineSurface* surface = display->render(lilv_instance_get_handle(instance->lilv()), width, maxHeight);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->width, int(width));
+        ASSERT_LE(surface->height, int(maxHeight));
+        const int h = surface->height;
+        // The curve's row in a column: its topmost pixel in the curve's orange.
+        const auto curveRow = [&](double frequency) {
+            const int x = int(std::log(frequency / 20.0) / std::log(1000.0) * width);
+            for (int y = 0; y < h; ++y) {
+                uint32_t argb;
+                std::memcpy(&argb, surface->data + y * surface->stride + x * 4, 4);
+                const int r = int(argb >> 16 & 255), g = int(argb >> 8 & 255), b = int(argb & 255);
+                if (r > 200 && g > 120 && g < 210 && b < 120) return y;
+            }
+            return -1;
+        };
+        const double middle = h / 2.0, perDb = (h / 2.0 - 1.0) / 18.0;
+        EXPECT_NEAR(curveRow(1000.0), middle - 12.0 * perDb, 2.0);  // the bell's top
+        EXPECT_NEAR(curveRow(60.0), middle, 2.0);                   // flat far below it
+        EXPECT_NEAR(curveRow(15000.0), middle, 2.0);                // and far above
+    }
 }
 
 // Each control alone at values no host should send (the others at their
