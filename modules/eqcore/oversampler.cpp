@@ -75,7 +75,7 @@ void HalfBand<K>::down(const StereoSample* in, int32_t count, StereoSample* out)
     }
 }
 
-template class HalfBand<16>;
+template class HalfBand<34>;
 template class HalfBand<5>;
 
 void Oversampler4x::reset() {
@@ -83,6 +83,7 @@ void Oversampler4x::reset() {
     firstDown_.reset();
     secondUp_.reset();
     secondDown_.reset();
+    held_ = StereoSample{};
 }
 
 void Oversampler4x::up(const float* left, const float* right, int32_t count, float* first, float* second) {
@@ -90,9 +91,11 @@ void Oversampler4x::up(const float* left, const float* right, int32_t count, flo
     firstUp_.up(base_.data(), count, middle_.data());
     secondUp_.up(middle_.data(), 2 * count, top_.data());
     for (int32_t i = 0; i < 4 * count; ++i) {
-        first[i] = float(top_[size_t(i)][0]);
-        second[i] = float(top_[size_t(i)][1]);
+        const StereoSample s = i == 0 ? held_ : top_[size_t(i - 1)];
+        first[i] = float(s[0]);
+        second[i] = float(s[1]);
     }
+    if (count > 0) held_ = top_[size_t(4 * count - 1)];
 }
 
 void Oversampler4x::down(const float* first, const float* second, int32_t count, float* left, float* right) {
