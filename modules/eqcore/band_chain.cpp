@@ -81,9 +81,12 @@ BandChain::Design BandChain::designFor(const BandSetting& setting) const {
 bool BandChain::glides(const BandSetting& from, const BandSetting& to) const {
     if (!from.active || !to.active || from.type != to.type || from.order != to.order || from.routing != to.routing)
         return false;
+    if (from.frequency == to.frequency) return true;
     const double ratio = double(to.frequency) / double(from.frequency);
     const double most = portmath::exp2(glideOctaves);
-    return ratio <= most && ratio >= 1.0 / most;
+    const double longest = glideTimeConstant * runRate_;
+    return ratio <= most && ratio >= 1.0 / most && timeConstant(designFor(from)) <= longest &&
+           timeConstant(designFor(to)) <= longest;
 }
 
 void BandChain::setBand(int32_t k, const BandSetting& setting, bool settleAtOnce) {
@@ -134,17 +137,22 @@ void BandChain::startGlide(Band& band, const Design& to, bool rescale) {
     glide.to = to;
 }
 
-// The decay of a design's start, in samples (band_chain.h).
-int32_t BandChain::warmLength(const Design& d) const {
-    if (d.order == 0) return warmMin_;
+// The time constant of a design's slowest pole, in samples (0 for a wire).
+double BandChain::timeConstant(const Design& d) const {
+    if (d.order == 0) return 0.0;
     const double g = d.g[0], k = d.k[0];
     const double den = 1.0 + g * k + g * g;
     const double a1 = 2.0 * (g * g - 1.0) / den, a2 = (1.0 - g * k + g * g) / den;
     const double disc = a1 * a1 - 4.0 * a2;
     const double radius = disc < 0.0 ? std::sqrt(a2) : 0.5 * (std::abs(a1) + std::sqrt(disc));
-    if (!(radius > 0.0 && radius < 1.0)) return warmMin_;
-    const double timeConstant = -1.0 / portmath::log(radius);
-    const double samples = (10.4 + 3.0 * double(d.order - 1)) * timeConstant;
+    if (!(radius > 0.0)) return 0.0;
+    if (!(radius < 1.0)) return 1e9;
+    return -1.0 / portmath::log(radius);
+}
+
+// The decay of a design's start by 90 dB, in samples (band_chain.h).
+int32_t BandChain::warmLength(const Design& d) const {
+    const double samples = (10.4 + 3.0 * double(std::max(d.order - 1, 0))) * timeConstant(d);
     return int32_t(std::clamp(samples, double(warmMin_), double(warmMax_)));
 }
 

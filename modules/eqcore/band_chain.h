@@ -4,8 +4,9 @@
 // the stereo mode give it.
 //
 // Edits (the choice, and why):
-// - A change of a band's frequency (by at most `glideOctaves`), bandwidth
-//   or gain glides: the running stages' coefficients move to the new
+// - A change of a band's bandwidth or gain glides, and so does a change of
+//   its frequency by at most `glideOctaves` while the band's poles decay
+//   within `glideTimeConstant` (before and after): the running stages' coefficients move to the new
 //   design's over `glideSeconds`, g and k geometrically, the mix linearly,
 //   sample by sample. The states are kept, so nothing restarts from silence
 //   and nothing waits: a change that comes during a glide glides on from
@@ -16,7 +17,10 @@
 //   is heard at its new level at once instead of after the hundreds of
 //   milliseconds the resonance needs to fill or drain.
 // - Any other change (type, order or routing, the band switched on or off,
-//   or a frequency jump of more than `glideOctaves`) cross-fades: the new
+//   a frequency jump of more than `glideOctaves`, or any frequency change of
+//   a band that rings longer: a narrow low band, whose stored resonance
+//   would ring on at the old frequency against the new one and beat, a dip
+//   of several dB) cross-fades: the new
 //   filter starts from silence beside the running one and warms up until the
 //   ringing of its start has decayed by 90 dB (10.4 time constants of its
 //   slowest pole, at least `warmMinSeconds`, at most `warmMaxSeconds`); then
@@ -44,6 +48,7 @@ inline constexpr int32_t bandCount = 10;
 inline constexpr int32_t maxOrder = band_design::orderMax;
 inline constexpr double glideSeconds = 0.005;
 inline constexpr double glideOctaves = 1.0;
+inline constexpr double glideTimeConstant = 0.020;  // seconds
 inline constexpr double fadeSeconds = 0.010;
 inline constexpr double warmMinSeconds = 0.005;
 inline constexpr double warmMaxSeconds = 1.0;
@@ -101,6 +106,7 @@ private:
     Pair stepBand(Band& band, Pair v);
     void runBandGliding(Band& band, float* first, float* second, int32_t count);
     void runBandFading(Band& band, float* first, float* second, int32_t count);
+    double timeConstant(const Design& design) const;  // samples
     int32_t warmLength(const Design& design) const;
     void flushStates();
 

@@ -15,6 +15,9 @@ enum class Sampling : int32_t { Single = 0, Quadruple = 1 };  // pin value 1 = 4
 // Which channels of the pair a band filters (first = left or mid).
 enum class Routing : int32_t { First = 1, Second = 2, Both = 3 };
 
+// The output gain's range and default, dB.
+inline constexpr double outputGainMin = -24.0, outputGainMax = 24.0, defaultOutputGain = 0.0;
+
 // What a band's pins hold before a host delivers any value.
 inline constexpr float defaultFrequency = 1000.0f;  // Hz
 inline constexpr float defaultBandwidth = 1.0f;     // octaves

@@ -35,8 +35,6 @@
 
 namespace eqcore {
 
-inline constexpr double outputGainMin = -24.0, outputGainMax = 24.0, defaultOutputGain = 0.0;  // dB
-
 class Equaliser {
 public:
     // Every band off, all history cleared (a fresh start: activating again
