@@ -68,7 +68,13 @@ BandChain::Design BandChain::designFor(const BandSetting& setting) const {
     const auto lane = [channels](double value, double wire) {
         return Pair{channels & 1 ? value : wire, channels & 2 ? value : wire};
     };
-    // A lane the band leaves alone runs the same poles and mixes only its input.
+    d.b0 = lane(f.b0, 1.0);
+    d.b1 = lane(f.b1, 0.0);
+    d.b2 = lane(f.b2, 0.0);
+    d.a1 = lane(f.a1, 0.0);
+    d.a2 = lane(f.a2, 0.0);
+    // Gliding, a lane the band leaves alone runs the same poles and mixes
+    // only its input.
     d.g = Pair{s.g, s.g};
     d.k = Pair{s.k, s.k};
     d.m0 = lane(s.m0, 1.0);
@@ -98,13 +104,9 @@ void BandChain::setBand(int32_t k, const BandSetting& setting, bool settleAtOnce
         band.pending = false;
         band.glide = Glide{};
         band.fade.on = false;
-        Design d = designFor(setting);
+        band.now = designFor(setting);
         std::array<Stage, maxOrder> fresh{};
-        band.now = d;
-        for (int32_t s = 0; s < d.order; ++s) {
-            setPoles(fresh[size_t(s)], d.g, d.k);
-            fresh[size_t(s)].m0 = d.m0, fresh[size_t(s)].m1 = d.m1, fresh[size_t(s)].m2 = d.m2;
-        }
+        for (Stage& st : fresh) setSteady(st, band.now);
         pack(&band, fresh.data());
         return;
     }
@@ -124,8 +126,21 @@ void BandChain::setBand(int32_t k, const BandSetting& setting, bool settleAtOnce
         startFade(band);
 }
 
+void BandChain::setSteady(Stage& stage, const Design& d) {
+    stage.b0 = d.b0, stage.b1 = d.b1, stage.b2 = d.b2, stage.a1 = d.a1, stage.a2 = d.a2;
+}
+
 void BandChain::startGlide(Band& band, const Design& to, bool rescale) {
     Glide& glide = band.glide;
+    if (glide.left == 0) {
+        // The steady stages take their gliding form, their states carried over.
+        for (int32_t s = 0; s < band.now.order; ++s) {
+            GlidingStage& st = band.gliding[size_t(s)];
+            toGliding(stages_[size_t(band.first + s)], st, band.now.g, band.now.k);
+            setPoles(st, band.now.g, band.now.k);
+            st.m0 = band.now.m0, st.m1 = band.now.m1, st.m2 = band.now.m2;
+        }
+    }
     const int32_t steps = glideLength_;
     glide.left = steps;
     glide.gRatio = ratioPerStep(band.now.g, to.g, steps);
@@ -160,11 +175,7 @@ void BandChain::startFade(Band& band) {
     Fade& fade = band.fade;
     fade.to = designFor(band.heard);
     fade.stages = {};
-    for (int32_t s = 0; s < fade.to.order; ++s) {
-        Stage& st = fade.stages[size_t(s)];
-        setPoles(st, fade.to.g, fade.to.k);
-        st.m0 = fade.to.m0, st.m1 = fade.to.m1, st.m2 = fade.to.m2;
-    }
+    for (Stage& st : fade.stages) setSteady(st, fade.to);
     fade.at = 0;
     fade.warm = warmLength(fade.to);
     fade.on = true;
@@ -196,29 +207,37 @@ bool BandChain::moving() const {
 
 // One sample through the band's running stages, their glide moved on a step.
 Pair BandChain::stepBand(Band& band, Pair v) {
-    Stage* stages = stages_.data() + band.first;
+    Stage* steady = stages_.data() + band.first;
     Glide& glide = band.glide;
-    if (glide.left > 0) {
-        Design& now = band.now;
-        const Pair kBefore = now.k;
-        if (--glide.left == 0) {
-            now = glide.to;
-        } else {
-            now.g *= glide.gRatio;
-            now.k *= glide.kRatio;
-            now.m0 += glide.m0Step;
-            now.m1 += glide.m1Step;
-            now.m2 += glide.m2Step;
-        }
-        const Pair scale = kBefore / now.k;
-        for (int32_t s = 0; s < now.order; ++s) {
-            Stage& st = stages[s];
-            setPoles(st, now.g, now.k);
-            st.m0 = now.m0, st.m1 = now.m1, st.m2 = now.m2;
-            if (glide.rescale) st.ic1 *= scale, st.ic2 *= scale;
+    if (glide.left == 0) {
+        for (int32_t s = 0; s < band.now.order; ++s) v = steadyStep(steady[s], v);
+        return v;
+    }
+    Design& now = band.now;
+    const Pair kBefore = now.k;
+    const bool landing = --glide.left == 0;
+    if (landing) {
+        now = glide.to;
+    } else {
+        now.g *= glide.gRatio;
+        now.k *= glide.kRatio;
+        now.m0 += glide.m0Step;
+        now.m1 += glide.m1Step;
+        now.m2 += glide.m2Step;
+    }
+    const Pair scale = kBefore / now.k;
+    for (int32_t s = 0; s < now.order; ++s) {
+        GlidingStage& st = band.gliding[size_t(s)];
+        setPoles(st, now.g, now.k);
+        st.m0 = now.m0, st.m1 = now.m1, st.m2 = now.m2;
+        if (glide.rescale) st.ic1 *= scale, st.ic2 *= scale;
+        v = glidingStep(st, v);
+        if (landing) {
+            // Steady again: the editor's biquad, the states carried over.
+            setSteady(steady[s], now);
+            toSteady(st, steady[s], now.g, now.k);
         }
     }
-    for (int32_t s = 0; s < band.now.order; ++s) v = stageStep(stages[s], v);
     return v;
 }
 
@@ -237,7 +256,7 @@ void BandChain::runBandFading(Band& band, float* first, float* second, int32_t c
         const Pair in{first[i], second[i]};
         const Pair from = stepBand(band, in);
         Pair to = in;
-        for (int32_t s = 0; s < fade.to.order; ++s) to = stageStep(fade.stages[size_t(s)], to);
+        for (int32_t s = 0; s < fade.to.order; ++s) to = steadyStep(fade.stages[size_t(s)], to);
         const int32_t at = ++fade.at - fade.warm;
         Pair v = from;
         if (at > 0) {
@@ -290,10 +309,13 @@ void BandChain::run(float* first, float* second, int32_t count) {
 }
 
 void BandChain::flushStates() {
-    for (int32_t s = 0; s < used_; ++s) settle(stages_[size_t(s)].ic1, stages_[size_t(s)].ic2);
-    for (Band& band : bands_)
+    for (int32_t s = 0; s < used_; ++s) settle(stages_[size_t(s)].w1, stages_[size_t(s)].w2);
+    for (Band& band : bands_) {
         if (band.fade.on)
-            for (Stage& st : band.fade.stages) settle(st.ic1, st.ic2);
+            for (Stage& st : band.fade.stages) settle(st.w1, st.w2);
+        if (band.glide.left > 0)
+            for (GlidingStage& st : band.gliding) settle(st.ic1, st.ic2);
+    }
 }
 
 }  // namespace eqcore

@@ -70,8 +70,10 @@ public:
     void run(float* first, float* second, int32_t count);
 
 private:
-    // One band's running filter as numbers, lane by lane.
+    // One band's running filter as numbers, lane by lane: the editor's
+    // biquad, and the same as a state-variable design.
     struct Design {
+        Pair b0{1.0, 1.0}, b1{}, b2{}, a1{}, a2{};
         Pair g{1.0, 1.0}, k{2.0, 2.0}, m0{1.0, 1.0}, m1{}, m2{};
         int32_t order = 0;  // 0: a wire
     };
@@ -93,8 +95,9 @@ private:
         BandSetting target;      // the latest setting
         bool pending = false;    // the target waits for a fade to end
         Design now;              // the running stages' design
-        int32_t first = 0;       // its stages in stages_
+        int32_t first = 0;       // its steady stages in stages_
         Glide glide;
+        std::array<GlidingStage, maxOrder> gliding{};  // its stages while it glides
         Fade fade;
     };
 
@@ -103,6 +106,7 @@ private:
     void startGlide(Band& band, const Design& to, bool rescale);
     void startFade(Band& band);
     void pack(Band* replaced, const Stage* replacement);
+    static void setSteady(Stage& stage, const Design& design);
     Pair stepBand(Band& band, Pair v);
     void runBandGliding(Band& band, float* first, float* second, int32_t count);
     void runBandFading(Band& band, float* first, float* second, int32_t count);

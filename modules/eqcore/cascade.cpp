@@ -8,7 +8,7 @@ void runNarrowCascade(Stage* stages, int32_t used, float* first, float* second, 
     if (used <= 0) return;
     for (int32_t i = 0; i < count; ++i) {
         Pair v{first[i], second[i]};
-        for (int32_t k = 0; k < used; ++k) v = stageStep(stages[k], v);
+        for (int32_t k = 0; k < used; ++k) v = steadyStep(stages[k], v);
         first[i] = toSample(v[0]);
         second[i] = toSample(v[1]);
     }

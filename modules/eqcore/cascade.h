@@ -1,8 +1,8 @@
 // The steady run of the band chain: stages in cascade over the pair of
 // channels, sample by sample, in place.
 //
-// Two kernels compute the same operations (stageStep) in the same order for
-// every stage and sample, so their results are the same bits: the narrow one
+// Two kernels compute the same operations in the same order for
+// every stage and sample (steadyStep), so their results are the same bits: the narrow one
 // (SSE2, every build) runs the two channels of one stage side by side; the
 // wide one (AVX, where the processor has it and the build offers it:
 // cascade_wide*.cpp) runs two stages at once, the second one sample behind

@@ -20,7 +20,7 @@ using Quad = double __attribute__((vector_size(32)));
 constexpr int32_t maxPairs = 16;
 
 struct StagePair {
-    Quad g, a1, a2, m0, m1, m2, ic1, ic2;
+    Quad b0, b1, b2, a1, a2, w1, w2;
     Pair carry;  // the first stage's output, for the second on the next step
 };
 
@@ -28,30 +28,28 @@ Quad joined(Pair low, Pair high) { return Quad{low[0], low[1], high[0], high[1]}
 Pair lowOf(Quad q) { return Pair{q[0], q[1]}; }
 Pair highOf(Quad q) { return Pair{q[2], q[3]}; }
 
-Quad step(const StagePair& s, Quad& ic1, Quad& ic2, Quad in) {
-    return stageStep(s.g, s.a1, s.a2, s.m0, s.m1, s.m2, ic1, ic2, in);
-}
+Quad step(const StagePair& s, Quad& w1, Quad& w2, Quad in) { return steadyStep(s.b0, s.b1, s.b2, s.a1, s.a2, w1, w2, in); }
 
 // The steps [from, to) where every lane holds a sample, for a fixed number of
 // pairs: the states stay in registers.
 template <int32_t Pairs>
 void runMiddle(StagePair* p, float* first, float* second, int32_t from, int32_t to) {
     // last[j]: pair j's output of the step before; its low half is the carry.
-    std::array<Quad, Pairs> ic1, ic2, last;
-    for (int32_t j = 0; j < Pairs; ++j) ic1[j] = p[j].ic1, ic2[j] = p[j].ic2, last[j] = joined(p[j].carry, Pair{});
+    std::array<Quad, Pairs> w1, w2, last;
+    for (int32_t j = 0; j < Pairs; ++j) w1[j] = p[j].w1, w2[j] = p[j].w2, last[j] = joined(p[j].carry, Pair{});
     for (int32_t t = from; t < to; ++t) {
         Quad y = joined(Pair{}, Pair{first[t], second[t]});
 #pragma GCC unroll 16
         for (int32_t j = 0; j < Pairs; ++j) {
             // The high half of the pair before, the low half of this one's last output.
             const Quad in = __builtin_shufflevector(y, last[j], 2, 3, 4, 5);
-            y = step(p[j], ic1[j], ic2[j], in);
+            y = step(p[j], w1[j], w2[j], in);
             last[j] = y;
         }
         first[t - Pairs] = toSample(y[2]);
         second[t - Pairs] = toSample(y[3]);
     }
-    for (int32_t j = 0; j < Pairs; ++j) p[j].ic1 = ic1[j], p[j].ic2 = ic2[j], p[j].carry = lowOf(last[j]);
+    for (int32_t j = 0; j < Pairs; ++j) p[j].w1 = w1[j], p[j].w2 = w2[j], p[j].carry = lowOf(last[j]);
 }
 
 using Middle = void (*)(StagePair*, float*, float*, int32_t, int32_t);
@@ -76,9 +74,8 @@ void runWideCascade(Stage* stages, int32_t used, float* first, float* second, in
     for (int32_t j = 0; j < pairs; ++j) {
         const Stage& a = stages[2 * j];
         const Stage& b = 2 * j + 1 < used ? stages[2 * j + 1] : wire;
-        p[std::size_t(j)] = {joined(a.g, b.g),   joined(a.a1, b.a1),   joined(a.a2, b.a2),   joined(a.m0, b.m0),
-                             joined(a.m1, b.m1), joined(a.m2, b.m2),   joined(a.ic1, b.ic1), joined(a.ic2, b.ic2),
-                             Pair{}};
+        p[std::size_t(j)] = {joined(a.b0, b.b0), joined(a.b1, b.b1), joined(a.b2, b.b2), joined(a.a1, b.a1),
+                             joined(a.a2, b.a2), joined(a.w1, b.w1), joined(a.w2, b.w2), Pair{}};
     }
     // A step with lanes outside the run: pair j's first stage holds sample
     // t - j, its second t - j - 1.
@@ -89,10 +86,10 @@ void runWideCascade(Stage* stages, int32_t used, float* first, float* second, in
             const bool highHolds = t - j - 1 >= 0 && t - j - 1 < count;
             if (!lowHolds && !highHolds) continue;  // nothing of it feeds a sample of the run
             StagePair& s = p[std::size_t(j)];
-            Quad ic1 = s.ic1, ic2 = s.ic2;
-            const Quad y = step(s, ic1, ic2, joined(u, s.carry));
-            s.ic1 = joined(lowHolds ? lowOf(ic1) : lowOf(s.ic1), highHolds ? highOf(ic1) : highOf(s.ic1));
-            s.ic2 = joined(lowHolds ? lowOf(ic2) : lowOf(s.ic2), highHolds ? highOf(ic2) : highOf(s.ic2));
+            Quad w1 = s.w1, w2 = s.w2;
+            const Quad y = step(s, w1, w2, joined(u, s.carry));
+            s.w1 = joined(lowHolds ? lowOf(w1) : lowOf(s.w1), highHolds ? highOf(w1) : highOf(s.w1));
+            s.w2 = joined(lowHolds ? lowOf(w2) : lowOf(s.w2), highHolds ? highOf(w2) : highOf(s.w2));
             if (lowHolds) s.carry = lowOf(y);
             u = highOf(y);
         }
@@ -111,11 +108,11 @@ void runWideCascade(Stage* stages, int32_t used, float* first, float* second, in
     for (; t < count + pairs; ++t) edgeStep(t);
     for (int32_t j = 0; j < pairs; ++j) {
         const StagePair& s = p[std::size_t(j)];
-        stages[2 * j].ic1 = lowOf(s.ic1);
-        stages[2 * j].ic2 = lowOf(s.ic2);
+        stages[2 * j].w1 = lowOf(s.w1);
+        stages[2 * j].w2 = lowOf(s.w2);
         if (2 * j + 1 < used) {
-            stages[2 * j + 1].ic1 = highOf(s.ic1);
-            stages[2 * j + 1].ic2 = highOf(s.ic2);
+            stages[2 * j + 1].w1 = highOf(s.w1);
+            stages[2 * j + 1].w2 = highOf(s.w2);
         }
     }
 }

@@ -24,12 +24,14 @@ std::vector<Stage> someStages(int32_t count) {
         const auto type = band_design::FilterType(s % band_design::filterTypeCount);
         const double hertz = 30.0 * std::pow(1.27, double(s));
         const auto terms = band_design::termsFor(type, 48000.0, hertz, 0.3 + 0.1 * s, 12.0 - double(s));
-        const StageDesign d = stageDesign(band_design::normalised(band_design::rawBiquad(type, terms)));
+        const band_design::Biquad f = band_design::normalised(band_design::rawBiquad(type, terms));
+        const bool wire = s % 3 == 0;  // some second lanes a wire
         Stage& st = stages[size_t(s)];
-        setPoles(st, Pair{d.g, d.g}, Pair{d.k, d.k});
-        st.m0 = Pair{d.m0, s % 3 == 0 ? 1.0 : d.m0};  // some second lanes a wire
-        st.m1 = Pair{d.m1, s % 3 == 0 ? 0.0 : d.m1};
-        st.m2 = Pair{d.m2, s % 3 == 0 ? 0.0 : d.m2};
+        st.b0 = Pair{f.b0, wire ? 1.0 : f.b0};
+        st.b1 = Pair{f.b1, wire ? 0.0 : f.b1};
+        st.b2 = Pair{f.b2, wire ? 0.0 : f.b2};
+        st.a1 = Pair{f.a1, wire ? 0.0 : f.a1};
+        st.a2 = Pair{f.a2, wire ? 0.0 : f.a2};
     }
     std::vector<float> first = testing_support::noise(300, 1), second = testing_support::noise(300, 2);
     runNarrowCascade(stages.data(), count, first.data(), second.data(), 300);
@@ -54,8 +56,8 @@ TEST(EqcoreKernels, NarrowAndWideGiveTheSameBits) {
             EXPECT_EQ(0, std::memcmp(nFirst.data(), wFirst.data(), nFirst.size() * sizeof(float)));
             EXPECT_EQ(0, std::memcmp(nSecond.data(), wSecond.data(), nSecond.size() * sizeof(float)));
             for (int32_t s = 0; s < count; ++s) {
-                EXPECT_EQ(0, std::memcmp(&narrow[size_t(s)].ic1, &wide[size_t(s)].ic1, sizeof(Pair))) << s;
-                EXPECT_EQ(0, std::memcmp(&narrow[size_t(s)].ic2, &wide[size_t(s)].ic2, sizeof(Pair))) << s;
+                EXPECT_EQ(0, std::memcmp(&narrow[size_t(s)].w1, &wide[size_t(s)].w1, sizeof(Pair))) << s;
+                EXPECT_EQ(0, std::memcmp(&narrow[size_t(s)].w2, &wide[size_t(s)].w2, sizeof(Pair))) << s;
             }
         }
     }

@@ -54,8 +54,8 @@ uint64_t digestAt(int32_t sampling) {
 
 TEST(SameResults, EqualiserPlaysTheSameSamples) {
     const uint64_t single = digestAt(0), quadruple = digestAt(1);
-    EXPECT_EQ(single, 0x3fa1dbf4ce942e9cu) << "digest 0x" << std::hex << single;
-    EXPECT_EQ(quadruple, 0x452251ee875b960bu) << "digest 0x" << std::hex << quadruple;
+    EXPECT_EQ(single, 0x52ae3d6b215e014bu) << "digest 0x" << std::hex << single;
+    EXPECT_EQ(quadruple, 0xa9a2c4bccc838b84u) << "digest 0x" << std::hex << quadruple;
 }
 
 }  // namespace
