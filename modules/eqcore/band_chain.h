@@ -6,27 +6,31 @@
 // Edits (the choice, and why):
 // - A change of a band's bandwidth or gain glides, and so does a change of
 //   its frequency by at most `glideOctaves` while the band's poles decay
-//   within `glideTimeConstant` (before and after): the running stages' coefficients move to the new
-//   design's over `glideSeconds`, g and k geometrically, the mix linearly,
-//   sample by sample. The states are kept, so nothing restarts from silence
-//   and nothing waits: a change that comes during a glide glides on from
-//   where the last one has got to. For the bells (PEAK, NOTCH, BAND PASS)
-//   the states are also rescaled with the damping, by k_before / k_after in
-//   each step: the stored resonance of a tone at the band's centre is
-//   proportional to 1 / k, so a gain or bandwidth change of a narrow low bell
-//   is heard at its new level at once instead of after the hundreds of
-//   milliseconds the resonance needs to fill or drain.
+//   within `glideTimeConstant` (before and after): the band's stages take
+//   their state-variable form (stage.h), their states carried over, and
+//   their coefficients move to the new design's over `glideSeconds`, g and
+//   k geometrically, the mix linearly, sample by sample; then they are
+//   steady again, in direct form II, with the editor's biquad. Nothing
+//   restarts from silence and nothing waits: a change that comes during a
+//   glide glides on from where the last one has got to. For the bells
+//   (PEAK, NOTCH, BAND PASS) the states are also rescaled with the damping,
+//   by k_before / k_after in each step: the stored resonance of a tone at
+//   the band's centre is proportional to 1 / k, so a gain or bandwidth
+//   change of a narrow low bell is heard at its new level at once instead
+//   of after the hundreds of milliseconds the resonance needs to fill or
+//   drain.
 // - Any other change (type, order or routing, the band switched on or off,
 //   a frequency jump of more than `glideOctaves`, or any frequency change of
 //   a band that rings longer: a narrow low band, whose stored resonance
 //   would ring on at the old frequency against the new one and beat, a dip
-//   of several dB) cross-fades: the new
-//   filter starts from silence beside the running one and warms up until the
-//   ringing of its start has decayed by 90 dB (10.4 time constants of its
-//   slowest pole, at least `warmMinSeconds`, at most `warmMaxSeconds`); then
-//   the output moves to it along a raised cosine over `fadeSeconds`. A change
-//   that comes during such a fade waits for it to end. Filters that are
-//   steady are exactly the editor's, whatever path led to them.
+//   of several dB) cross-fades: the new filter starts from silence beside
+//   the running one and warms up until the ringing of its start has decayed
+//   by 90 dB (10.4 time constants of its slowest pole, 3 more for each
+//   further stage; at least `warmMinSeconds`, at most `warmMaxSeconds`);
+//   then the output moves to it along a raised cosine over `fadeSeconds`. A
+//   change that comes during such a fade waits for it to end.
+// Filters that are steady are exactly the editor's, whatever path led to
+// them.
 // A setting given before any audio has run takes effect at once.
 //
 // The steady stages are packed into one array when a band changes (not in
