@@ -293,8 +293,17 @@ void BandChain::run(float* first, float* second, int32_t count) {
                 runBandFading(band, first, second, count);
                 ++k;
             } else if (band.glide.left > 0) {
-                runBandGliding(band, first, second, count);
-                ++k;
+                // Neighbouring gliding bands sample by sample together, so
+                // that their chains of dependent operations overlap.
+                int32_t end = k + 1;
+                while (end < bandCount && !bands_[size_t(end)].fade.on && bands_[size_t(end)].glide.left > 0) ++end;
+                for (int32_t i = 0; i < count; ++i) {
+                    Pair v{first[i], second[i]};
+                    for (int32_t j = k; j < end; ++j) v = stepBand(bands_[size_t(j)], v);
+                    first[i] = toSample(v[0]);
+                    second[i] = toSample(v[1]);
+                }
+                k = end;
             } else {
                 int32_t end = k + 1;
                 while (end < bandCount && !bands_[size_t(end)].fade.on && bands_[size_t(end)].glide.left == 0) ++end;
