@@ -22,7 +22,6 @@ void Equaliser::activate(float sampleRate) {
     gainLeft_ = 0;
     bypass_ = bypassTarget_;
     for (auto& channel : history_) channel.fill(0.0f);
-    historyAt_ = 0;
     applySwitch();
 }
 
@@ -95,12 +94,7 @@ void Equaliser::process(const float* inLeft, const float* inRight, float* outLef
         } else {
             processChunk(inLeft + done, inRight + done, outLeft + done, outRight + done, n);
         }
-        // The input's history, for the bypass.
-        for (int32_t i = 0; i < n; ++i) {
-            history_[0][size_t(historyAt_)] = inLeft[done + i];
-            history_[1][size_t(historyAt_)] = inRight[done + i];
-            historyAt_ = (historyAt_ + 1) % delayCapacity;
-        }
+        remember(inLeft + done, inRight + done, n);
         done += n;
     }
 }
@@ -159,6 +153,16 @@ void Equaliser::applyGain(float* left, float* right, int32_t count) {
     }
 }
 
+// Keeps the last delayCapacity input samples, oldest first.
+void Equaliser::remember(const float* left, const float* right, int32_t count) {
+    const int32_t kept = std::max(0, delayCapacity - count), taken = std::min(count, delayCapacity);
+    for (auto* channel : {&history_[0], &history_[1]}) {
+        std::memmove(channel->data(), channel->data() + (delayCapacity - kept), size_t(kept) * sizeof(float));
+        std::memcpy(channel->data() + kept, (channel == &history_[0] ? left : right) + (count - taken),
+                    size_t(taken) * sizeof(float));
+    }
+}
+
 // out = (1 - bypass) equalised + bypass (input delayed by the latency).
 void Equaliser::applyBypass(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                             int32_t count) {
@@ -171,8 +175,8 @@ void Equaliser::applyBypass(const float* inLeft, const float* inRight, float* ou
         if (i >= delay) {
             dryLeft = inLeft[i - delay], dryRight = inRight[i - delay];
         } else {
-            const int32_t at = (historyAt_ + delayCapacity - (delay - i)) % delayCapacity;
-            dryLeft = history_[0][size_t(at)], dryRight = history_[1][size_t(at)];
+            const auto at = size_t(delayCapacity - (delay - i));
+            dryLeft = history_[0][at], dryRight = history_[1][at];
         }
         bypass_ = bypassTarget_ > bypass_ ? std::min(bypassTarget_, bypass_ + step)
                                           : std::max(bypassTarget_, bypass_ - step);

@@ -63,6 +63,7 @@ private:
     void resettle(int32_t k);
     void processChunk(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int32_t count);
     void applyGain(float* left, float* right, int32_t count);
+    void remember(const float* left, const float* right, int32_t count);
     void applyBypass(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int32_t count);
 
     static constexpr int32_t chunkCapacity = Oversampler4x::capacity;
@@ -83,9 +84,8 @@ private:
     BandChain chain_;
     Oversampler4x oversampler_;
     std::array<std::array<float, chunkCapacity * Oversampler4x::factor>, 2> work_{};
-    // The input of the last delayCapacity samples, for the bypass.
+    // The input of the last delayCapacity samples, oldest first, for the bypass.
     std::array<std::array<float, delayCapacity>, 2> history_{};
-    int32_t historyAt_ = 0;
 };
 
 }  // namespace eqcore
