@@ -1,7 +1,10 @@
 // eqcore beside the LV2 equalisers Debian ships, in one process: ns per
 // stereo frame, blocks of 256 at 48000 Hz, the same noise into each. eqcore
 // runs through the host's binary interface (the staged library) with ten
-// PEAK bands of order 1, at SAMPLING 1x and 4x; the peers through lilv with
+// PEAK bands of order 1, at SAMPLING 1x and 4x, and at 1x with all ten
+// bands gliding (each band's gain changed in every block, between 4 and
+// 5 dB: the glide of 5 ms covers 240 of the block's 256 samples); the peers
+// through lilv with
 // ten bands set alike (bells of +4 dB, Q 1.41 = one octave, 50 Hz .. 16 kHz)
 // where they have them:
 //   LSP Parametric Equalizer x16 Stereo, ten bell bands (the rest off);
@@ -24,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cstring>
+#include <array>
 #include <map>
 #include <memory>
 #include <random>
@@ -54,7 +58,7 @@ std::vector<float> noise(unsigned seed) {
 
 // ---- eqcore -------------------------------------------------------------------
 
-void Eqcore(benchmark::State& state, int32_t sampling) {
+void Eqcore(benchmark::State& state, int32_t sampling, bool gliding) {
     host::DspOptions options;
     options.sampleRate = float(rate);
     options.maxBlockSize = blockSize;
@@ -78,8 +82,16 @@ void Eqcore(benchmark::State& state, int32_t sampling) {
     std::copy(left.begin(), left.end(), eq->audioBuffer(pins::leftIn).begin());
     std::copy(right.begin(), right.end(), eq->audioBuffer(pins::rightIn).begin());
     eq->processBlock(blockSize, setup);
+    // Every band's gain moved in every block (the events made beforehand).
+    std::array<host::EventList, 2> moves;
+    for (size_t m = 0; m < moves.size(); ++m) {
+        for (int32_t band = 0; band < pins::bandCount; ++band)
+            moves[m].value(0, pins::band(band, pins::gain), gainDb + float(m));
+        moves[m].head();
+    }
+    size_t block = 0;
     for (auto _ : state) {
-        eq->processBlock(blockSize, none);
+        eq->processBlock(blockSize, gliding ? moves[block++ % 2] : none);
         benchmark::DoNotOptimize(eq->audioBuffer(pins::leftOut).data());
     }
     state.counters["ns_per_frame"] = benchmark::Counter(double(state.iterations()) * blockSize,
@@ -333,8 +345,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("meridian_eq_lv2", Peer, meridianUri, &setMeridian);
     benchmark::RegisterBenchmark("meridian_eq_lv2_no_analyser", Peer, meridianCoreUri, &setMeridian);
 #endif
-    benchmark::RegisterBenchmark("eqcore_1x", Eqcore, 0);
-    benchmark::RegisterBenchmark("eqcore_4x", Eqcore, 1);
+    benchmark::RegisterBenchmark("eqcore_1x", Eqcore, 0, false);
+    benchmark::RegisterBenchmark("eqcore_4x", Eqcore, 1, false);
+    benchmark::RegisterBenchmark("eqcore_1x_ten_bands_gliding", Eqcore, 0, true);
     benchmark::RegisterBenchmark("lsp_para_equalizer_x16_stereo", Peer,
                                  "http://lsp-plug.in/plugins/lv2/para_equalizer_x16_stereo", &setLsp);
     benchmark::RegisterBenchmark("x42_fil4_stereo", Peer, "http://gareus.org/oss/lv2/fil4#stereo", &setFil4);
@@ -354,7 +367,12 @@ int main(int argc, char** argv) {
         if (at(peer) > 0.0 && at("eqcore_1x") > 0.0)
             std::printf("  eqcore 1x / %-30s %.3f   4x / it %.3f\n", peer, at("eqcore_1x") / at(peer),
                         at("eqcore_4x") / at(peer));
-    if (at("eqcore_1x") > 0.0) std::printf("  eqcore 4x / eqcore 1x %.3f\n", at("eqcore_4x") / at("eqcore_1x"));
+    if (at("eqcore_1x") > 0.0) std::printf("  eqcore 4x / eqcore 1x %.3f (goal: at most 4.5)\n", at("eqcore_4x") / at("eqcore_1x"));
+    if (const double lsp = at("lsp_para_equalizer_x16_stereo"); lsp > 0.0) {
+        std::printf("  eqcore 1x / LSP x16 %.3f (goal: at most 0.5)\n", at("eqcore_1x") / lsp);
+        std::printf("  eqcore 1x, ten bands gliding / LSP x16 %.3f (goal: at most 1.0)\n",
+                    at("eqcore_1x_ten_bands_gliding") / lsp);
+    }
     for (const char* meridian : {"meridian_eq_lv2", "meridian_eq_lv2_no_analyser"})
         if (at(meridian) > 0.0 && at("eqcore_1x") > 0.0)
             std::printf("  %-30s / eqcore 1x alone %.3f (the bridge's goal: at most 1.10 without the analyser)\n", meridian,

@@ -12,10 +12,57 @@ Terms termsFor(int32_t type, double designRate, double frequency, double bandwid
     t.w0 = 2.0 * pi * frequency / designRate;
     const double sinW0 = portmath::sin(t.w0);
     t.alpha = sinW0 * portmath::sinh(ln2 / 2.0 * bandwidth * t.w0 / sinW0);
+    t.bandwidth = bandwidth;
     return t;
 }
 
+double analogueMagnitudeSquared(FilterType type, double A, double bandwidth, double W) {
+    const double q = 1.0 / (2.0 * portmath::sinh(ln2 / 2.0 * bandwidth));
+    const double W2 = W * W, d = 1.0 - W2;
+    // |a + j b|^2 of each polynomial in s = j W.
+    const auto sq = [](double re, double im) { return re * re + im * im; };
+    switch (type) {
+    case LowPass: return 1.0 / sq(d, W / q);
+    case HighPass: return W2 * W2 / sq(d, W / q);
+    case BandPass: return sq(0.0, W / q) / sq(d, W / q);
+    case Notch: return d * d / sq(d, W / q);
+    case Peak: return sq(d, W * A / q) / sq(d, W / (A * q));
+    case LowShelf: {
+        // A (s^2 + sqrt(A)/Q s + A) / (A s^2 + sqrt(A)/Q s + 1)
+        const double r = portmath::sqrt(A);
+        return A * A * sq(A - W2, r * W / q) / sq(1.0 - A * W2, r * W / q);
+    }
+    case HighShelf: break;
+    }
+    // A (A s^2 + sqrt(A)/Q s + 1) / (s^2 + sqrt(A)/Q s + A)
+    const double r = portmath::sqrt(A);
+    return A * A * sq(1.0 - A * W2, r * W / q) / sq(A - W2, r * W / q);
+}
+
+// With phi = sin^2(w/2), a first-order section's |H|^2 is
+// (B0 + B1 phi) / (1 + q phi): the values at phi = 0, 1/2 (a quarter of the
+// rate) and 1 fix B0, B1 and q. It exists with a stable pole when the middle
+// value lies strictly between the outer two; otherwise (no change to speak
+// of across the band) q = 0: the numerator alone.
+RawBiquad nearNyquistBiquad(FilterType type, const Terms& t) {
+    const auto level = [&](double w) { return analogueMagnitudeSquared(type, t.A, t.bandwidth, w / t.w0); };
+    const double T0 = level(0.0), Tm = level(pi / 2.0), T1 = level(pi);
+    const double phi = 0.5;
+    double q = 0.0;
+    const bool between = (Tm - T0) * (T1 - Tm) > 0.0 && std::abs(T1 - T0) > 1e-9 * (T0 + T1);
+    if (between) q = (T0 * (1.0 - phi) + phi * T1 - Tm) / (phi * (Tm - T1));
+    if (!(q > -1.0) || !std::isfinite(q)) q = 0.0;
+    // Denominator (1 + a1 z^-1) / (1 + a1): |.|^2 = (1 - phi) + ((1 - a1) / (1 + a1))^2 phi.
+    const double s = portmath::sqrt(1.0 + q);
+    const double a1 = (1.0 - s) / (1.0 + s);
+    // Numerator b0 + b1 z^-1 with (b0 + b1)^2 = B0 (1 + a1)^2, (b0 - b1)^2 = (B0 + B1) (1 + a1)^2.
+    const double B0 = T0, B0B1 = T1 * (1.0 + q);
+    const double u = portmath::sqrt(std::max(B0, 0.0)) * (1.0 + a1), v = portmath::sqrt(std::max(B0B1, 0.0)) * (1.0 + a1);
+    return {(u + v) / 2.0, (u - v) / 2.0, 0.0, 1.0, a1, 0.0};
+}
+
 RawBiquad rawBiquad(FilterType type, const Terms& t) {
+    if (t.w0 >= 2.0 * pi * nearNyquistFraction) return nearNyquistBiquad(type, t);
     const double A = t.A, alpha = t.alpha, cs = portmath::cos(t.w0);
     const double s = 2.0 * portmath::sqrt(A) * alpha;
     switch (type) {

@@ -1,22 +1,40 @@
 // The ten bands in cascade over a pair of channels, at the rate they run at
-// (the host's, or four times it): each band a biquad of the shared band
-// design applied `order` times, on the channels its routing and the stereo
-// mode give it.
+// (the host's, or four times it): each band a stage of the shared band
+// design (stage.h) applied `order` times, on the channels its routing and
+// the stereo mode give it.
 //
-// Edits are cross-faded (the choice, and why): any change of a band (its
-// frequency, bandwidth, gain, type, order or routing, or the band switched on
-// or off) starts a second filter with the new design beside the running one,
-// from silent state; after `warmSeconds`, when the ringing of its start has
-// died away, the output moves from the old filter's to the new one's along a
-// raised cosine over `fadeSeconds`; then the new one runs alone. A band that
-// is off is a plain wire in this. Every filter heard is one the editor draws,
-// each running as a fixed filter: a biquad whose coefficients move while it
-// runs makes its own clicks and zipper noise (measured: interpolating the
-// parameters over 10 ms left artefacts 56 dB below a sine, this more than
-// 120 dB). A change that arrives during a fade waits for the fade to end and
-// then fades in the latest setting, so a dragged node follows 15 to 30 ms
-// behind.
+// Edits (the choice, and why):
+// - A change of a band's bandwidth or gain glides, and so does a change of
+//   its frequency by at most `glideOctaves` while the band's poles decay
+//   within `glideTimeConstant` (before and after): the band's stages take
+//   their state-variable form (stage.h), their states carried over, and
+//   their coefficients move to the new design's over `glideSeconds`, g and
+//   k geometrically, the mix linearly, sample by sample; then they are
+//   steady again, in direct form II, with the editor's biquad. Nothing
+//   restarts from silence and nothing waits: a change that comes during a
+//   glide glides on from where the last one has got to. For the bells
+//   (PEAK, NOTCH, BAND PASS) the states are also rescaled with the damping,
+//   by k_before / k_after in each step: the stored resonance of a tone at
+//   the band's centre is proportional to 1 / k, so a gain or bandwidth
+//   change of a narrow low bell is heard at its new level at once instead
+//   of after the hundreds of milliseconds the resonance needs to fill or
+//   drain.
+// - Any other change (type, order or routing, the band switched on or off,
+//   a frequency jump of more than `glideOctaves`, or any frequency change of
+//   a band that rings longer: a narrow low band, whose stored resonance
+//   would ring on at the old frequency against the new one and beat, a dip
+//   of several dB) cross-fades: the new filter starts from silence beside
+//   the running one and warms up until the ringing of its start has decayed
+//   by 90 dB (10.4 time constants of its slowest pole, 3 more for each
+//   further stage; at least `warmMinSeconds`, at most `warmMaxSeconds`);
+//   then the output moves to it along a raised cosine over `fadeSeconds`. A
+//   change that comes during such a fade waits for it to end.
+// Filters that are steady are exactly the editor's, whatever path led to
+// them.
 // A setting given before any audio has run takes effect at once.
+//
+// The steady stages are packed into one array when a band changes (not in
+// every block), and run by the kernel chosen once in `reset` (cascade.h).
 //
 // Nothing allocates; everything runs on the audio thread.
 #pragma once
@@ -32,61 +50,81 @@ namespace eqcore {
 
 inline constexpr int32_t bandCount = 10;
 inline constexpr int32_t maxOrder = band_design::orderMax;
-inline constexpr double warmSeconds = 0.005;
+inline constexpr double glideSeconds = 0.005;
+inline constexpr double glideOctaves = 1.0;
+inline constexpr double glideTimeConstant = 0.020;  // seconds
 inline constexpr double fadeSeconds = 0.010;
+inline constexpr double warmMinSeconds = 0.005;
+inline constexpr double warmMaxSeconds = 1.0;
 
 class BandChain {
 public:
     // Every band off and settled, running at `runRate` Hz.
     void reset(double runRate, StereoMode mode);
-    // A new sane setting for band k. `settleAtOnce`: no fade (nothing has
-    // been heard yet, or the chain starts from silence anyway).
+    // A new sane setting for band k. `settleAtOnce`: no glide or fade
+    // (nothing has been heard yet).
     void setBand(int32_t k, const BandSetting& setting, bool settleAtOnce);
 
-    // No band runs or fades: the output would be the input.
+    // No band runs, glides or fades: the output would be the input.
     bool idle() const;
-    // A fade is under way or waiting to start.
+    // A glide or fade is under way or waiting to start.
     bool moving() const;
 
     // Runs `count` samples of the pair in place.
     void run(float* first, float* second, int32_t count);
 
 private:
-    // One design running over the pair: `order` identical stages in cascade
-    // (0: a wire). A channel the band leaves alone has the coefficients of a
-    // plain wire in its lane.
-    struct Filter {
+    // One band's running filter as numbers, lane by lane: the editor's
+    // biquad, and the same as a state-variable design.
+    struct Design {
         Pair b0{1.0, 1.0}, b1{}, b2{}, a1{}, a2{};
-        int32_t order = 0;
-        std::array<Pair, maxOrder> s0{}, s1{};  // transposed direct form II state per stage
-
-        Pair run(Pair v) {
-            for (int32_t s = 0; s < order; ++s) {
-                const Pair y = b0 * v + s0[size_t(s)];
-                s0[size_t(s)] = b1 * v - a1 * y + s1[size_t(s)];
-                s1[size_t(s)] = b2 * v - a2 * y;
-                v = y;
-            }
-            return v;
-        }
+        Pair g{1.0, 1.0}, k{2.0, 2.0}, m0{1.0, 1.0}, m1{}, m2{};
+        int32_t order = 0;  // 0: a wire
+    };
+    struct Glide {
+        int32_t left = 0;                  // samples to go
+        Pair gRatio{}, kRatio{};           // per sample
+        Pair m0Step{}, m1Step{}, m2Step{};  // per sample
+        bool rescale = false;              // states follow k
+        Design to;                         // landed on exactly at the end
+    };
+    struct Fade {
+        bool on = false;
+        std::array<Stage, maxOrder> stages{};
+        Design to;
+        int32_t at = 0, warm = 0;  // samples since the start, of warm-up
     };
     struct Band {
-        BandSetting target;       // the latest setting
-        bool pending = false;     // the target waits for a fade
-        Filter running, next;     // `next` only while fading
-        bool fading = false;
-        int32_t faded = 0;        // samples since `next` started
+        BandSetting heard;       // the setting the band runs or glides to
+        BandSetting target;      // the latest setting
+        bool pending = false;    // the target waits for a fade to end
+        Design now;              // the running stages' design
+        int32_t first = 0;       // its steady stages in stages_
+        Glide glide;
+        std::array<GlidingStage, maxOrder> gliding{};  // its stages while it glides
+        Fade fade;
     };
 
-    Filter filterFor(const BandSetting& setting) const;
-    void runSteady(float* first, float* second, int32_t count);
-    void runFading(float* first, float* second, int32_t count);
+    Design designFor(const BandSetting& setting) const;
+    bool glides(const BandSetting& from, const BandSetting& to) const;
+    void startGlide(Band& band, const Design& to, bool rescale);
+    void startFade(Band& band);
+    void pack(Band* replaced, const Stage* replacement);
+    static void setSteady(Stage& stage, const Design& design);
+    Pair stepBand(Band& band, Pair v);
+    void runBandGliding(Band& band, float* first, float* second, int32_t count);
+    void runBandFading(Band& band, float* first, float* second, int32_t count);
+    double timeConstant(const Design& design) const;  // samples
+    int32_t warmLength(const Design& design) const;
     void flushStates();
 
     std::array<Band, bandCount> bands_{};
+    std::array<Stage, size_t(bandCount * maxOrder)> stages_{};
+    int32_t used_ = 0;
+    CascadeKernel kernel_ = &runNarrowCascade;
     StereoMode mode_ = StereoMode::TrueStereo;
     double runRate_ = 48000.0;
-    int32_t fadeLength_ = 480, warmLength_ = 240;  // samples
+    int32_t fadeLength_ = 480, glideLength_ = 240, warmMin_ = 240, warmMax_ = 48000;  // samples
 };
 
 }  // namespace eqcore

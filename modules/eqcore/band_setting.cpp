@@ -13,13 +13,11 @@ float clampOr(float value, double low, double high, float fallback) {
 
 }  // namespace
 
-BandSetting sanitised(const BandPins& pins, double designRate, const BandPins& defaults) {
+BandSetting sanitised(const BandPins& pins, const BandPins& defaults) {
     BandSetting s;
     s.type = band_design::FilterType(std::clamp(pins.type, 0, band_design::filterTypeCount - 1));
     const auto& limits = band_design::typeLimits[size_t(s.type)];
-    const double highest = std::min(band_design::frequencyMax, 0.49 * designRate);
-    s.frequency = clampOr(pins.frequency, band_design::frequencyMin, std::max(highest, band_design::frequencyMin),
-                          defaults.frequency);
+    s.frequency = clampOr(pins.frequency, band_design::frequencyMin, band_design::frequencyMax, defaults.frequency);
     s.bandwidth = clampOr(pins.bandwidth, limits.bandwidthMin, limits.bandwidthMax,
                           float(std::clamp(double(defaults.bandwidth), limits.bandwidthMin, limits.bandwidthMax)));
     s.gain = clampOr(pins.gain, band_design::gainMin, band_design::gainMax, defaults.gain);

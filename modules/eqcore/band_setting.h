@@ -15,6 +15,9 @@ enum class Sampling : int32_t { Single = 0, Quadruple = 1 };  // pin value 1 = 4
 // Which channels of the pair a band filters (first = left or mid).
 enum class Routing : int32_t { First = 1, Second = 2, Both = 3 };
 
+// The output gain's range and default, dB.
+inline constexpr double outputGainMin = -24.0, outputGainMax = 24.0, defaultOutputGain = 0.0;
+
 // What a band's pins hold before a host delivers any value.
 inline constexpr float defaultFrequency = 1000.0f;  // Hz
 inline constexpr float defaultBandwidth = 1.0f;     // octaves
@@ -48,11 +51,13 @@ inline constexpr BandPins defaultBands[10] = {
     {8000.0f, 1.0f, 0.0f, band_design::Peak, 3, 1, 1},     {12000.0f, 1.5f, 0.0f, band_design::HighShelf, 3, 1, 1},
 };
 
-// The setting the pins mean at `designRate` (the rate the band runs at): a
-// NaN frequency, bandwidth or gain takes the band's default (`defaults`), the
-// frequency lies below half that rate (at most 0.49 of it), the bandwidth
-// within the type's limits; active only for 1, as the editor writes it.
-BandSetting sanitised(const BandPins& pins, double designRate, const BandPins& defaults = BandPins{});
+// The setting the pins mean: a NaN frequency, bandwidth or gain takes the
+// band's default (`defaults`), anything else the nearest value of the
+// editor's ranges (the bandwidth within the type's limits); active only for
+// 1, as the editor writes it. A frequency at or above 0.49 of the rate the
+// band runs at is kept: the shared design makes such a band the analogue
+// band's lower part (band_design.h).
+BandSetting sanitised(const BandPins& pins, const BandPins& defaults = BandPins{});
 
 StereoMode sanitisedStereoMode(int32_t value);
 Sampling sanitisedSampling(int32_t value);

@@ -5,6 +5,8 @@
 namespace eqcore {
 
 bool wideCascadeAvailable() { return false; }
-void runWideCascade(Stage*, int32_t, float*, float*, int32_t) {}
+void runWideCascade(Stage* stages, int32_t used, float* first, float* second, int32_t count) {
+    runNarrowCascade(stages, used, first, second, count);
+}
 
 }  // namespace eqcore

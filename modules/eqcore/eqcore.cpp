@@ -4,9 +4,14 @@
 // draws (the shared band design). The audio path is equaliser.h; this file
 // takes the pins' values to it.
 //
-// Pins: eqcore_pins.h. Latency: none at SAMPLING 1x, 37.75 samples at 4x
+// Pins: eqcore_pins.h. Latency: none at SAMPLING 1x, 74 samples at 4x
 // (oversampler.h), sent on the latency pin at the start and when a change of
 // sampling takes effect (after its fade).
+//
+// The host may call activate again (after a change of rate, or to restart):
+// everything heard is started afresh then, as in a new instance (the
+// equaliser's filters, glides, fades, oversampler and bypass history, and
+// the latency told), and the pins' values so far are taken over.
 #include <array>
 
 #include "eqcore_pins.h"
@@ -41,6 +46,8 @@ public:
         stereoMode_.registerPin(this, pins::stereoMode);
         sampling_.registerPin(this, pins::sampling);
         latency_.registerPin(this, pins::latency);
+        outputGain_.registerPin(this, pins::outputGain);
+        bypass_.registerPin(this, pins::bypass);
         for (int32_t k = 0; k < pins::bandCount; ++k) {
             BandInputs& band = bands_[size_t(k)];
             band.frequency.registerPin(this, pins::band(k, pins::frequency));
@@ -61,6 +68,11 @@ public:
         equaliser_.setStereoMode(stereoMode_.value());
         equaliser_.setSampling(sampling_.value());
         for (int32_t k = 0; k < eqcore::bandCount; ++k) equaliser_.setBand(k, bands_[size_t(k)].values());
+        equaliser_.setOutputGain(outputGain_.value());
+        equaliser_.setBypass(bypass_.value() != 0);
+        // The latency is told again at the next start event, as to a new instance.
+        started_ = false;
+        latency_.setValue(0.0f);
         setProcessRoutine(&eqcore_plugin::render);
         preventSleep();
         return mp::MP_OK;
@@ -73,6 +85,8 @@ public:
         if (sampling_.isFresh()) equaliser_.setSampling(sampling_.value());
         for (int32_t k = 0; k < eqcore::bandCount; ++k)
             if (bands_[size_t(k)].fresh()) equaliser_.setBand(k, bands_[size_t(k)].values());
+        if (outputGain_.isFresh()) equaliser_.setOutputGain(outputGain_.value());
+        if (bypass_.isFresh()) equaliser_.setBypass(bypass_.value() != 0);
     }
 
 private:
@@ -97,6 +111,8 @@ private:
     mp::AudioOutPin leftOut_, rightOut_;
     mp::MpIntIn stereoMode_, sampling_;
     mp::MpFloatOut latency_;
+    mp::MpFloatIn outputGain_;
+    mp::MpBoolIn bypass_;
     bool started_ = false;  // the latency was sent (the start event came)
     std::array<BandInputs, eqcore::bandCount> bands_;
     eqcore::Equaliser equaliser_;

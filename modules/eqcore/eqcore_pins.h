@@ -21,7 +21,11 @@ inline constexpr int32_t sampling = bandFirst + pinsPerBand * bandCount;  // 75
 // Out: the delay the processing adds, in samples at the host's rate (sent at
 // the start and whenever it changes), for a host to compensate.
 inline constexpr int32_t latency = sampling + 1;
-inline constexpr int32_t count = latency + 1;
+// In: the gain after the bands, dB (-24..+24, default 0), gliding.
+inline constexpr int32_t outputGain = latency + 1;
+// In: on, the output is the input delayed by the reported latency.
+inline constexpr int32_t bypass = outputGain + 1;
+inline constexpr int32_t count = bypass + 1;
 
 // Offsets inside a band's group.
 enum BandPin : int32_t { frequency, bandwidth, gain, type, routing, order, active };
@@ -43,7 +47,7 @@ inline constexpr std::array<PinDeclaration, pinsPerBand> bandPinTable{{
     {active, "Active", MP_TYPE_INT, In},
 }};
 
-// The pins before the band groups, and the two after them.
+// The pins before the band groups, and the four after them.
 inline constexpr std::array<PinDeclaration, 5> firstPinTable{{
     {leftIn, "Left In", MP_TYPE_AUDIO, In},
     {rightIn, "Right In", MP_TYPE_AUDIO, In},
@@ -53,5 +57,7 @@ inline constexpr std::array<PinDeclaration, 5> firstPinTable{{
 }};
 inline constexpr PinDeclaration samplingPin{sampling, "sampling", MP_TYPE_INT, In};
 inline constexpr PinDeclaration latencyPin{latency, "latency", MP_TYPE_FLOAT, Out};
+inline constexpr PinDeclaration outputGainPin{outputGain, "outputGain", MP_TYPE_FLOAT, In};
+inline constexpr PinDeclaration bypassPin{bypass, "bypass", MP_TYPE_BOOL, In};
 
 }  // namespace eqcore::pins

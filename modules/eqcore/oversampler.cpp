@@ -18,6 +18,23 @@ double besselI0(double x) {
     return sum;
 }
 
+// sum over k = 0..K of taps[k] (at(k) + at'(k)), in four partial sums so
+// that the additions do not wait on each other (the same order on every
+// build).
+template <int32_t K, class Pairs>
+StereoSample symmetricSum(const std::array<double, K + 1>& taps, Pairs pairOf) {
+    StereoSample s0{}, s1{}, s2{}, s3{};
+    int32_t k = 0;
+    for (; k + 3 <= K; k += 4) {
+        s0 += taps[size_t(k)] * pairOf(k);
+        s1 += taps[size_t(k + 1)] * pairOf(k + 1);
+        s2 += taps[size_t(k + 2)] * pairOf(k + 2);
+        s3 += taps[size_t(k + 3)] * pairOf(k + 3);
+    }
+    for (; k <= K; ++k) s0 += taps[size_t(k)] * pairOf(k);
+    return (s0 + s1) + (s2 + s3);
+}
+
 }  // namespace
 
 template <int32_t K>
@@ -53,8 +70,7 @@ void HalfBand<K>::up(const StereoSample* in, int32_t count, StereoSample* out) {
         const StereoSample* x = upHistory_.data() + upAt_;  // x[upLength - 1] newest
         // The sample between x[K] and x[K + 1] (counted from the oldest),
         // then x[K + 1] itself: twice the taps (the zeros between inputs).
-        StereoSample between{};
-        for (int32_t k = 0; k <= K; ++k) between += taps_[size_t(k)] * (x[K - k] + x[K + 1 + k]);
+        const StereoSample between = symmetricSum<K>(taps_, [x](int32_t k) { return x[K - k] + x[K + 1 + k]; });
         out[2 * m] = 2.0 * between;
         out[2 * m + 1] = x[K + 1];
     }
@@ -69,13 +85,13 @@ void HalfBand<K>::down(const StereoSample* in, int32_t count, StereoSample* out)
             if (++downAt_ == downLength) downAt_ = 0;
         }
         const StereoSample* u = downHistory_.data() + downAt_;  // u[downLength - 1] newest
-        StereoSample sum = 0.5 * u[centre];
-        for (int32_t k = 0; k <= K; ++k) sum += taps_[size_t(k)] * (u[centre - 1 - 2 * k] + u[centre + 1 + 2 * k]);
-        out[m] = sum;
+        out[m] = 0.5 * u[centre] + symmetricSum<K>(taps_, [u](int32_t k) {
+                     return u[centre - 1 - 2 * k] + u[centre + 1 + 2 * k];
+                 });
     }
 }
 
-template class HalfBand<16>;
+template class HalfBand<34>;
 template class HalfBand<5>;
 
 void Oversampler4x::reset() {
@@ -83,6 +99,7 @@ void Oversampler4x::reset() {
     firstDown_.reset();
     secondUp_.reset();
     secondDown_.reset();
+    held_ = StereoSample{};
 }
 
 void Oversampler4x::up(const float* left, const float* right, int32_t count, float* first, float* second) {
@@ -90,9 +107,11 @@ void Oversampler4x::up(const float* left, const float* right, int32_t count, flo
     firstUp_.up(base_.data(), count, middle_.data());
     secondUp_.up(middle_.data(), 2 * count, top_.data());
     for (int32_t i = 0; i < 4 * count; ++i) {
-        first[i] = float(top_[size_t(i)][0]);
-        second[i] = float(top_[size_t(i)][1]);
+        const StereoSample s = i == 0 ? held_ : top_[size_t(i - 1)];
+        first[i] = float(s[0]);
+        second[i] = float(s[1]);
     }
+    if (count > 0) held_ = top_[size_t(4 * count - 1)];
 }
 
 void Oversampler4x::down(const float* first, const float* second, int32_t count, float* left, float* right) {

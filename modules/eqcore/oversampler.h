@@ -7,10 +7,15 @@
 // half-bands leave through their transition bands only shapes the response
 // above 0.4 of the host's rate, where the pass bands end.
 //
+// The first stage (K = 34) keeps the response flat to 20 kHz at 44.1 kHz
+// (within 0.001 dB) with images 99 dB down; the second (K = 5) works an
+// octave further from its transition band.
+//
 // Latency (both directions together): a stage of half-length K adds
-// 2K + 1/2 samples at its lower rate, so the first stage (K = 16) 32.5 and
-// the second (K = 5) 10.5 at twice the rate: 37.75 samples at the host's
-// rate in all (`latency`). SAMPLING 1x adds none.
+// 2K + 1/2 samples at its lower rate, so the first stage 68.5 and the second
+// 10.5 at twice the rate, 5.25 at the host's; one sample of delay at four
+// times the rate (0.25) makes it a whole 74 samples at the host's rate
+// (`latency`), which hosts compensate exactly. SAMPLING 1x adds none.
 //
 // Nothing allocates; histories are members.
 #pragma once
@@ -53,7 +58,7 @@ private:
 class Oversampler4x {
 public:
     static constexpr int32_t factor = 4;
-    static constexpr double latency = HalfBand<16>::latency + HalfBand<5>::latency / 2.0;  // host samples
+    static constexpr double latency = HalfBand<34>::latency + HalfBand<5>::latency / 2.0 + 0.25;  // host samples
     static constexpr int32_t capacity = 256;
 
     void reset();
@@ -63,7 +68,8 @@ public:
     void down(const float* first, const float* second, int32_t count, float* left, float* right);
 
 private:
-    HalfBand<16> firstUp_, firstDown_;
+    HalfBand<34> firstUp_, firstDown_;
+    StereoSample held_{};  // the last sample up at four times the rate, heard one sample late
     HalfBand<5> secondUp_, secondDown_;
     std::array<StereoSample, capacity> base_{};
     std::array<StereoSample, 2 * capacity> middle_{};

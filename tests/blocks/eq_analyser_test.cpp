@@ -68,9 +68,11 @@ TEST(EqAnalyserExample, ProcessesTheRecordingAsTheEditorDrawsIt) {
     ASSERT_EQ(output.left.size(), input.left.size());
 
     // The presence peak (band 2: PEAK, 3000 Hz, +6 dB) and its neighbours
-    // (band 4 lowers all by 4 dB) as the editor sums them, against the recording's own spectrum.
+    // as the editor sums them, 4 dB lower (the equaliser's output gain),
+    // against the recording's own spectrum.
     const std::vector<testing_support::BandSetting> bands = {
-        {1, 60.0f, 1.9f, 0.0f, 2}, {4, 3000.0f, 1.0f, 6.0f}, {6, 9000.0f, 1.5f, -4.0f}, {5, 18000.0f, 1.5f, -4.0f}};
+        {1, 60.0f, 1.9f, 0.0f, 2}, {4, 3000.0f, 1.0f, 6.0f}, {6, 9000.0f, 1.5f, -4.0f}};
+    constexpr double outputGain = -4.0;
     const auto editor = testing_support::editorTotal(bands, float(input.rate), 0, 900);
     constexpr int fftSize = 1 << 14;
     for (const auto& [in, processed] : {std::pair{&input.left, &output.left}, std::pair{&input.right, &output.right}}) {
@@ -80,7 +82,7 @@ TEST(EqAnalyserExample, ProcessesTheRecordingAsTheEditorDrawsIt) {
             size_t column = 0;
             while (editor.hertz[column + 1] <= hertz) ++column;
             EXPECT_NEAR(testing_support::levelAt(measured, editor.hertz[column], input.rate, fftSize),
-                        editor.decibels[column], 0.5);
+                        editor.decibels[column] + outputGain, 0.5);
         }
     }
     // Headroom: no processed sample reaches beyond full scale; and the low

@@ -12,6 +12,7 @@
 #include "equaliser_bands.h"
 #include "test_signals.h"
 #include "host/description.h"
+#include "band_setting.h"
 #include "host/values.h"
 
 namespace {
@@ -89,20 +90,21 @@ TEST(EqcoreChannels, MutedBandsPassAudioBitForBit) {
 }
 
 TEST(EqcoreChannels, ValuesTakeEffectAtTheirEventsSample) {
-    auto eq = testing_support::openEqcore(rate, 512);
+    auto eq = testing_support::openEqcore(rate, 2048);
     host::EventList events;
     testing_support::setBand(events, 0, {4, 1000.0f, 1.0f, 12.0f, 1, 3, 0});
     const auto in = eq->audioBuffer(eqpins::leftIn);
     std::fill(in.begin(), in.end(), 0.0f);
     in[10] = 1.0f;  // an impulse before the band is switched on
-    in[480] = 1.0f;  // and one as the band fades in (5 ms after the event, over 10 ms)
+    // and one as the band fades in (after its warm-up of about 10 ms, over 10 ms)
+    in[1000] = 1.0f;
     events.value(200, testing_support::bandPin(0, eqpins::active), int32_t(1));
-    eq->processBlock(512, events);
+    eq->processBlock(2048, events);
     const auto out = eq->audioBuffer(eqpins::leftOut);
     EXPECT_EQ(out[10], 1.0f);
     EXPECT_EQ(out[199], 0.0f);
-    EXPECT_EQ(out[479], 0.0f);
-    EXPECT_NE(out[480], 1.0f);
+    EXPECT_EQ(out[999], 0.0f);
+    EXPECT_NE(out[1000], 1.0f);
 }
 
 // The latency pin says the delay heard: an impulse's centre of mass (the
@@ -171,7 +173,8 @@ TEST(EqcoreChannels, TheDescriptionListsThePinTable) {
                                                   pin.flow},
                                "band" + std::to_string(k + 1) + std::string(pin.name));
     table.emplace_back(eqpins::samplingPin, std::string(eqpins::samplingPin.name));
-    table.emplace_back(eqpins::latencyPin, std::string(eqpins::latencyPin.name));
+    for (const auto& pin : {eqpins::latencyPin, eqpins::outputGainPin, eqpins::bypassPin})
+        table.emplace_back(pin, std::string(pin.name));
     const auto& pins = plugin->dsp->pins;
     ASSERT_EQ(pins.size(), table.size());
     for (size_t i = 0; i < table.size(); ++i) {
@@ -182,6 +185,41 @@ TEST(EqcoreChannels, TheDescriptionListsThePinTable) {
         EXPECT_EQ(pins[i].direction, table[i].first.flow == mp::PinFlow::In ? host::PinDirection::In
                                                                              : host::PinDirection::Out);
     }
+}
+
+// The description's defaults and ranges are the ones eqcore falls back on
+// and clamps to: each band's defaults, the editor's ranges (the bandwidth's
+// widest, over all types), the output gain's.
+TEST(EqcoreChannels, TheDescriptionsDefaultsAndRangesAreTheCodes) {
+    const auto description = host::LibraryDescription::load(std::filesystem::path(SUITE_PLUGIN_DIR) / "eqcore.json");
+    const auto& pins = description.findPlugin("eqcore")->dsp->pins;
+    ASSERT_EQ(pins.size(), size_t(eqpins::count));
+    struct Expected {
+        double defaultValue, min, max;
+    };
+    const auto check = [&](int32_t index, Expected e) {
+        SCOPED_TRACE(pins[size_t(index)].name);
+        EXPECT_EQ(pins[size_t(index)].defaultValue, e.defaultValue);
+        EXPECT_EQ(pins[size_t(index)].min, e.min);
+        EXPECT_EQ(pins[size_t(index)].max, e.max);
+    };
+    double widest = 0.0, narrowest = 1e9;
+    for (const auto& limits : band_design::typeLimits)
+        widest = std::max(widest, limits.bandwidthMax), narrowest = std::min(narrowest, limits.bandwidthMin);
+    for (int32_t k = 0; k < eqpins::bandCount; ++k) {
+        const eqcore::BandPins& d = eqcore::defaultBands[k];
+        check(eqpins::band(k, eqpins::frequency), {d.frequency, band_design::frequencyMin, band_design::frequencyMax});
+        check(eqpins::band(k, eqpins::bandwidth), {d.bandwidth, narrowest, widest});
+        check(eqpins::band(k, eqpins::gain), {d.gain, band_design::gainMin, band_design::gainMax});
+        check(eqpins::band(k, eqpins::type), {double(d.type), 0.0, double(band_design::filterTypeCount - 1)});
+        check(eqpins::band(k, eqpins::routing), {double(d.routing), 1.0, 3.0});
+        check(eqpins::band(k, eqpins::order), {double(d.order), band_design::orderMin, band_design::orderMax});
+        check(eqpins::band(k, eqpins::active), {double(d.active), 0.0, 1.0});
+    }
+    check(eqpins::outputGain, {eqcore::defaultOutputGain, eqcore::outputGainMin, eqcore::outputGainMax});
+    EXPECT_EQ(pins[eqpins::outputGain].unit, "dB");
+    EXPECT_EQ(pins[eqpins::bypass].defaultValue, 0.0);
+    EXPECT_EQ(pins[eqpins::latency].unit, "samples");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// eqcore while it is edited and fed badly: settings that jump glide without
+// eqcore while it is edited and fed badly: a band that jumps far changes without
 // clicks, bands switched or reshaped fade, hostile pin values act as the
 // nearest sane ones, broken audio does not stick, tails end in exact zeros,
 // and nothing allocates once it runs.
@@ -77,7 +77,7 @@ TEST(EqcoreEdits, AJumpingPeakChangesWithoutClicks) {
             if (hertz > 5000.0) artefacts += power[k];
         }
         const double below = 10.0 * std::log10(artefacts / sinePower);
-        EXPECT_LT(below, -80.0);
+        EXPECT_LT(below, -90.0);
         RecordProperty(sampling == 1 ? "artefacts4x" : "artefacts1x", std::to_string(below));
         // And it got there: +30 dB at 10 kHz leaves 440 Hz almost untouched.
         const std::vector<float> settled(out.end() - 4800, out.end());

@@ -184,7 +184,7 @@ TEST(BridgeLatency, ThePortFollowsTheSampling) {
     ASSERT_TRUE(instance);
     const struct {
         float sampling, latency;
-    } steps[] = {{0.0f, 0.0f}, {1.0f, 37.75f}, {0.0f, 0.0f}, {1.0f, 37.75f}};
+    } steps[] = {{0.0f, 0.0f}, {1.0f, 74.0f}, {0.0f, 0.0f}, {1.0f, 74.0f}};
     for (const auto& step : steps) {
         instance->set("sampling", step.sampling);
         instance->run(1024);

@@ -142,6 +142,7 @@ TEST(Descriptions, EqcoreAgreesWithTheEditorOnEverySharedPin) {
     int shared = 0;
     for (const host::PinDescription& pin : eqcore.findPlugin("eqcore")->dsp->pins) {
         if (pin.type == host::PinType::Audio || pin.direction == host::PinDirection::Out) continue;  // the editor's are inputs
+        if (pin.name == "outputGain" || pin.name == "bypass") continue;  // eqcore's own, after the editor's
         const host::PinDescription* other = editor.findPin(pin.name);
         ASSERT_NE(other, nullptr) << pin.name;
         SCOPED_TRACE(pin.name);

@@ -1,7 +1,7 @@
 // The same audio on every build: eqcore (whose filter design is the
 // editor's) loaded through the host, over exact input signals with every
 // filter type in its ten bands, in each stereo mode, at SAMPLING 1x and 4x,
-// digested sample by sample.
+// digested sample by sample; half-way a band glides and another cross-fades.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,6 +39,10 @@ uint64_t digestAt(int32_t sampling) {
                 left[size_t(i)] = signals.noise();
                 right[size_t(i)] = signals.saw() + 0.25f * signals.noise();
             }
+            if (block == 20) {
+                events.value(0, eqpins::band(5, eqpins::gain), -12.0f).value(0, eqpins::band(5, eqpins::frequency), 9500.0f);
+                events.value(0, eqpins::band(0, eqpins::type), 6);
+            }
             eq->processBlock(blockSize, events);
             events.clear();
             digest.addValues(std::span<const float>(eq->audioBuffer(eqpins::leftOut).data(), blockSize));
@@ -50,8 +54,8 @@ uint64_t digestAt(int32_t sampling) {
 
 TEST(SameResults, EqualiserPlaysTheSameSamples) {
     const uint64_t single = digestAt(0), quadruple = digestAt(1);
-    EXPECT_EQ(single, 0x55f01b0d685e8415u) << "digest 0x" << std::hex << single;
-    EXPECT_EQ(quadruple, 0x91c16ede4a81fe71u) << "digest 0x" << std::hex << quadruple;
+    EXPECT_EQ(single, 0x52ae3d6b215e014bu) << "digest 0x" << std::hex << single;
+    EXPECT_EQ(quadruple, 0xa9a2c4bccc838b84u) << "digest 0x" << std::hex << quadruple;
 }
 
 }  // namespace

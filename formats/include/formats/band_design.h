@@ -60,7 +60,14 @@ struct Terms {
     double A = 0.0;      // amplitude factor: 10^(gain/40) for gain types, 10^(gain/20) else
     double w0 = 0.0;     // angular frequency, radians per sample at the design rate
     double alpha = 0.0;  // bandwidth term
+    double bandwidth = 0.0;  // octaves, as given
 };
+
+// A band at or above this fraction of the design rate has no bilinear
+// design that resembles it (the bandwidth term grows without bound as w0
+// nears pi, and the cookbook bell becomes a broadband gain): there the band is
+// the analogue band's response below half the rate (`nearNyquistBiquad`).
+inline constexpr double nearNyquistFraction = 0.49;
 
 // Coefficients as designed, before normalisation.
 struct RawBiquad {
@@ -76,8 +83,22 @@ struct Biquad {
 // non-gain amplitude) at `designRate` Hz.
 Terms termsFor(int32_t type, double designRate, double frequency, double bandwidth, double gain);
 
-// The raw coefficients of a type (one of the seven) from its terms.
+// The raw coefficients of a type (one of the seven) from its terms: the
+// cookbook's below nearNyquistFraction of the rate (w0 < 2 pi 0.49), the
+// near-Nyquist design at and above it.
 RawBiquad rawBiquad(FilterType type, const Terms& terms);
+
+// |H(j W)|^2 of the analogue band (the prototype the cookbook's designs
+// come from) at W = the analogue frequency over the band's, with Q from the
+// bandwidth in octaves: 1/Q = 2 sinh(ln2 / 2 bandwidth).
+double analogueMagnitudeSquared(FilterType type, double A, double bandwidth, double W);
+
+// A band at or above nearNyquistFraction: a first-order section (b2 = a2 =
+// 0) whose magnitude equals the analogue band's at DC, at a quarter of the
+// rate and at half the rate, between them a smooth monotonic curve, as the
+// analogue band's lower part is: a bell leaves its lower skirt, a low pass
+// with a corner above half the rate is nearly a wire. a0 = 1.
+RawBiquad nearNyquistBiquad(FilterType type, const Terms& terms);
 
 // Divides by a0.
 Biquad normalised(const RawBiquad& raw);

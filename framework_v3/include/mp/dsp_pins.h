@@ -139,6 +139,8 @@ using MpFloatIn = MpControlPin<float, MP_IN, MP_TYPE_FLOAT>;
 using MpFloatOut = MpControlPin<float, MP_OUT, MP_TYPE_FLOAT>;
 using MpIntIn = MpControlPin<int32_t, MP_IN, MP_TYPE_INT>;
 using MpIntOut = MpControlPin<int32_t, MP_OUT, MP_TYPE_INT>;
+// A bool arrives as one byte: held zero-filled in four, so nonzero is true.
+using MpBoolIn = MpControlPin<int32_t, MP_IN, MP_TYPE_BOOL>;
 using MpBlobIn = MpControlPin<MpBlob, MP_IN, MP_TYPE_BLOB>;
 using MpBlobOut = MpControlPin<MpBlob, MP_OUT, MP_TYPE_BLOB>;
 
