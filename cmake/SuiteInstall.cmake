@@ -34,7 +34,7 @@ install(CODE "file(CREATE_LINK ../libsuite_platform.so
 
 # The bundles, as `suitehost lv2` wrote them (their binaries stripped by an
 # install/strip or a package, as install(TARGETS) strips the others).
-set(SUITE_LV2_INSTALL_DIR "lib/lv2" CACHE STRING "Where the LV2 bundles go, under the prefix (component lv2)")
+set(SUITE_INSTALL_LV2DIR "lib/lv2" CACHE STRING "Where the LV2 bundles go, under the prefix (component lv2)")
 function(suite_install_bundles component destination)
   install(CODE "if(NOT EXISTS \"${SUITE_LV2_DIR}/meridian-eq.lv2/manifest.ttl\")
   message(FATAL_ERROR \"the LV2 bundles are not built: cmake --build ${CMAKE_BINARY_DIR} --target lv2_bundles\")
@@ -50,5 +50,5 @@ endif()" COMPONENT ${component} ${ARGN})
   endforeach()
 endif()" COMPONENT ${component} ${ARGN})
 endfunction()
-suite_install_bundles(lv2 "${SUITE_LV2_INSTALL_DIR}")
+suite_install_bundles(lv2 "${SUITE_INSTALL_LV2DIR}")
 suite_install_bundles(lv2-home "$ENV{HOME}/.lv2" EXCLUDE_FROM_ALL)

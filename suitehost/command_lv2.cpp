@@ -31,9 +31,9 @@ const char* const lv2Help =
     "  --out DIR              the bundle's folder (required)\n"
     "  --force                replace the bundle this command wrote in DIR before\n"
     "  --plugins DIR          where libraries named in the patch are found (default:\n"
-    "                         the build's plugins folder beside suitehost's own)\n"
-    "  --bridge DIR           where the bridge's libraries are (default: the build's\n"
-    "                         lv2bridge folder beside suitehost's own)\n"
+    "                         the plug-ins installed with suitehost, or the build's)\n"
+    "  --bridge DIR           where the bridge's libraries are (default: installed\n"
+    "                         with suitehost, or the build's lv2bridge folder)\n"
     "\n"
     "Exit status 2 for a patch that cannot be a plug-in as written (the message\n"
     "gives its file and line), 1 for a bundle that cannot be written.\n";
@@ -41,7 +41,7 @@ const char* const lv2Help =
 int runLv2(const CommandLine& line) {
     lv2bridge::BundleOptions options;
     options.pluginDir = defaultPluginDir();
-    options.bridgeDir = defaultPluginDir().parent_path() / "lv2bridge";
+    options.bridgeDir = suiteFilesDir() / "lv2bridge";
     const auto positional =
         line.parse(1, 1, "PATCH",
                    {

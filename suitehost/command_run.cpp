@@ -32,11 +32,17 @@ const char* const runHelp =
     "Exit status 2 for a patch that cannot be built as written (the message gives\n"
     "its file and line), 1 for a run that fails.\n";
 
-std::filesystem::path defaultPluginDir() {
+std::filesystem::path suiteFilesDir() {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path("plugins") : self.parent_path().parent_path() / "plugins";
+    if (error) return ".";
+    // Installed: PREFIX/bin/suitehost and PREFIX/lib/suite; in a build: BUILD/suitehost/suitehost and BUILD.
+    const std::filesystem::path up = self.parent_path().parent_path();
+    if (std::filesystem::is_directory(up / "lib" / "suite" / "plugins", error)) return up / "lib" / "suite";
+    return up;
 }
+
+std::filesystem::path defaultPluginDir() { return suiteFilesDir() / "plugins"; }
 
 namespace {
 

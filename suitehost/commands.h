@@ -50,8 +50,10 @@ extern const char* const runHelp;
 extern const char* const validateHelp;
 extern const char* const liveHelp;
 
-// The build's plugins folder beside suitehost's own (where a patch's
-// libraries named without a path are found).
+// The folder of suitehost's own files: PREFIX/lib/suite where it is
+// installed (PREFIX/bin/suitehost), the build folder in a build.
+std::filesystem::path suiteFilesDir();
+// Its plugins folder (where a patch's libraries named without a path are found).
 std::filesystem::path defaultPluginDir();
 
 // The number of heap allocations the whole process has made so far, for the

@@ -20,8 +20,6 @@ plugins=(
   libsdl2-dev libasound2-dev libx11-dev
   # The LV2 bridge's headers; the package's dependencies (dpkg-shlibdeps).
   lv2-dev dpkg-dev file
-  # Inline display in Ardour's mixer strip: the response curve drawn with Cairo.
-  libcairo2-dev
 )
 
 # Everything else: the tests, the benchmarks, the Windows builds, the peers.
@@ -57,6 +55,8 @@ tests=(
   # tool and its export tool; ecasound and lv2file; lv2-examples are the
   # reference plug-ins beside ours.
   jalv jackd2 lv2-examples ardour ecasound lv2file
+  # lv2_validate (lv2-dev) checks the bundles' Turtle with sordi's validator.
+  sordi
 )
 
 case "${1:-}" in

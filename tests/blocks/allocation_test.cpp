@@ -30,7 +30,9 @@ TEST(BlocksAllocation, PlayerFollowerAndWriterAllocateNothingAfterActivation) {
     follower.activate();
     writer.activate();
     float level = 0.0f;
-    follower.setListener([&](const host::SentPinValue& sent) { std::memcpy(&level, sent.bytes.data(), 4); });
+    follower.setListener([&](const host::SentPinValue& sent) {
+        if (sent.pinIndex == host::LevelFollower::level) std::memcpy(&level, sent.bytes.data(), 4);
+    });
     host::EventList none;
     testing_support::AllocationCounter counter;
     for (int block = 0; block < 50; ++block) {

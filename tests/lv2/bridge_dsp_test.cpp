@@ -54,7 +54,7 @@ TEST(BridgeRun, AllocatesNothingOnceRunning) {
         ASSERT_TRUE(instance);
         fillNoise(*instance, 4096, 1);
         for (int i = 0; i < 8; ++i) instance->run(256);
-        const bool eq = instance->controls() > 0;
+        const bool eq = std::string(uri) == meridianUri;
         const auto dbRange = host::bytesOf(24.0f);
         const int32_t dbRangePin = eq ? editorPin("dbRange") : 0;
         int64_t allocations = 0;

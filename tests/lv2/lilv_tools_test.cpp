@@ -51,10 +51,22 @@ lv2bridge::PortTable meridianPorts() {
     return lv2bridge::PortTable::build(host::PatchFile::load(bundle / "patch.json"), bundle / "modules");
 }
 
-TEST(LilvTools, Lv2lsFindsBothPlugins) {
+TEST(LilvTools, Lv2lsFindsTheThreePlugins) {
     const std::string listed = output(lv2Path + "lv2ls");
-    EXPECT_NE(listed.find("https://quenby.example.org/suite/lv2/meridian-eq\n"), std::string::npos) << listed;
-    EXPECT_NE(listed.find("https://quenby.example.org/suite/lv2/dual-meter\n"), std::string::npos) << listed;
+    for (const char* uri : {"meridian-eq", "meridian-eq-mono", "dual-meter"})
+        EXPECT_NE(listed.find(std::string("https://quenby.example.org/suite/lv2/") + uri + "\n"), std::string::npos) << listed;
+}
+
+// Each bundle's Turtle against the LV2 specifications Debian installs
+// (lv2_validate, with sordi's validator): no error.
+TEST(LilvTools, Lv2validateFindsNoError) {
+    for (const char* bundle : {"meridian-eq.lv2", "meridian-eq-mono.lv2", "dual-meter.lv2"}) {
+        SCOPED_TRACE(bundle);
+        int status = 0;
+        const std::string report = output("lv2_validate " + std::string(SUITE_LV2_DIR) + "/" + bundle + "/*.ttl", &status);
+        EXPECT_EQ(status, 0) << report;
+        EXPECT_NE(report.find("Found 0 errors"), std::string::npos) << report;
+    }
 }
 
 // Every port as the table has it: symbol, range and default in lv2info's

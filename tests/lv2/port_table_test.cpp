@@ -30,7 +30,7 @@ lv2bridge::PortTable tableOf(const std::string& text) {
 TEST(PortTable, MeridianEqHasTheContractsOrderAndTheEditorsPins) {
     const auto table = lv2bridge::PortTable::build(host::PatchFile::load(meridian), SUITE_PLUGIN_DIR);
     const auto& ports = table.ports();
-    ASSERT_EQ(ports.size(), 2u + 2u + 72u + 1u + 2u);
+    ASSERT_EQ(ports.size(), 2u + 2u + 72u + 2u + 1u + 2u);  // audio, the editor's 72, output gain and bypass, latency, atoms
     EXPECT_EQ(table.uri(), "https://quenby.example.org/suite/lv2/meridian-eq");
     EXPECT_EQ(table.name(), "Meridian EQ");
     EXPECT_EQ(ports[0].kind, lv2bridge::PortKind::AudioIn);
@@ -56,6 +56,31 @@ TEST(PortTable, MeridianEqHasTheContractsOrderAndTheEditorsPins) {
     EXPECT_EQ(table.find("band1Type")->defaultValue, 1.0f);   // HIGH PASS
     EXPECT_EQ(table.find("band10Type")->defaultValue, 6.0f);  // HIGH SHELF
     EXPECT_EQ(table.find("band5Active")->defaultValue, 1.0f);
+    // The host's bypass switch: on (1) while the equaliser works, eqcore's bypass pin off.
+    const lv2bridge::Port* enabled = table.find("enabled");
+    ASSERT_NE(enabled, nullptr);
+    EXPECT_TRUE(enabled->enabled);
+    EXPECT_EQ(enabled->pin.text(), "eq.bypass");
+    EXPECT_EQ(enabled->defaultValue, 1.0f);
+    uint8_t bytes[lv2bridge::pinValueBytes];
+    ASSERT_EQ(lv2bridge::controlBytes(*enabled, 0.0f, bytes), 1u);
+    EXPECT_EQ(bytes[0], 1);  // switched off: bypassed
+    lv2bridge::controlBytes(*enabled, 1.0f, bytes);
+    EXPECT_EQ(bytes[0], 0);
+    // Five presets, each a whole setting: a value for every control, the kept dbRange among the settings.
+    ASSERT_EQ(table.presets().size(), 5u);
+    const lv2bridge::Preset& lowCut = table.presets()[1];
+    EXPECT_EQ(lowCut.label, "Low Cut");
+    const auto controls = table.controls();
+    ASSERT_EQ(lowCut.controls.size(), controls.size());
+    for (size_t k = 0; k < controls.size(); ++k) {
+        const std::string& symbol = controls[k]->symbol;
+        const float expected = symbol == "band1Frequency" ? 80.0f : symbol == "band1Order" ? 2.0f : controls[k]->defaultValue;
+        EXPECT_EQ(lowCut.controls[k], expected) << symbol;
+    }
+    ASSERT_EQ(lowCut.settings.size(), 1u);
+    EXPECT_EQ(table.keptPins()[lowCut.settings[0].kept].pin.name, "dbRange");
+    EXPECT_EQ(lowCut.settings[0].value, 18.0);
 }
 
 // What the patch sets on a control's pin (or on a GUI pin wired to it) is the control's default.
@@ -116,6 +141,26 @@ TEST(PluginSection, RefusesWhatCannotFaceOutsideNamingTheLine) {
          "t.json:7: the latency is a DSP float output"},
         {R"("controls": [ { "symbol": "g", "pin": "eq.band1Gain" } ], "latency": { "symbol": "g", "pin": "eq.latency" } } })",
          "the symbol \"g\" is taken"},
+        {R"("class": "EqualiserPlugin", "controls": [ { "symbol": "g", "pin": "eq.band1Gain" } ] } })",
+         "t.json:6: \"EqualiserPlugin\" is not one of LV2's plug-in classes"},
+        {R"("version": "2", "controls": [ { "symbol": "g", "pin": "eq.band1Gain" } ] } })", "a version is MINOR.MICRO"},
+        {R"("controls": [ { "symbol": "on", "pin": "eq.bypass", "designation": "bypass" } ] } })",
+         "a control's designation is \"enabled\""},
+        {R"("controls": [ { "symbol": "on", "pin": "eq.band1Active", "designation": "enabled" } ] } })",
+         "t.json:7: the host's bypass switch (\"designation\": \"enabled\") names a bool pin"},
+        {R"("controls": [ { "symbol": "a", "pin": "eq.bypass", "designation": "enabled" },
+                            { "symbol": "b", "pin": "eq.bypass", "designation": "enabled" } ] } })",
+         "only one control is the host's bypass switch"},
+        {R"("controls": [ { "symbol": "g", "pin": "eq.band1Gain" } ], "outputs": [ { "symbol": "o", "pin": "eq.band2Gain" } ] } })",
+         "an output is a DSP value output"},
+        {R"("controls": [ { "symbol": "g", "pin": "eq.band1Gain" } ], "presets": [ { "label": "P", "controls": { "gain": 3 } } ] } })",
+         "preset \"P\": no control \"gain\""},
+        {R"("controls": [ { "symbol": "g", "pin": "eq.band1Gain" } ], "presets": [ { "label": "P", "controls": { "g": 40 } } ] } })",
+         "takes -30..30 dB, not 40"},
+        {R"("controls": [ { "symbol": "g", "pin": "eq.band1Gain" } ], "presets": [ { "label": "P", "settings": { "eq.band2Gain": 3 } } ] } })",
+         "preset \"P\": \"eq.band2Gain\" is no value the plug-in keeps"},
+        {R"("controls": [ { "symbol": "g", "pin": "eq.band1Gain" } ], "inlineDisplay": { "response": "player" } } })",
+         "\"player\" has no band pins"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ports);

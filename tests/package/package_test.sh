@@ -4,7 +4,8 @@
 # into a folder of its own and used with the build and source trees out of
 # sight (a private mount namespace lays an empty folder over each): lv2ls
 # lists the three plug-ins, lv2apply runs Meridian EQ over a recording, jalv
-# loads Dual Meter on JACK's dummy driver and prints its level outputs,
+# loads Dual Meter on JACK's dummy driver and prints its level outputs, and
+# lists Meridian EQ's presets,
 # suitehost runs a patch on the installed plug-ins. No binary names a path of
 # the build, every one is stripped, every library is found relative to
 # itself, and the package's dependencies come from its libraries.
@@ -28,7 +29,7 @@ done
 deb=$(ls "$work"/cpack/*.deb)
 info=$(dpkg-deb -I "$deb")
 depends=$(sed -n 's/^ Depends: //p' <<< "$info")
-for needed in libc6 libstdc++6 libegl1 libsndfile1 libcairo2 libx11-6; do
+for needed in libc6 libstdc++6 libegl1 libsndfile1 libx11-6; do
   grep -q "$needed" <<< "$depends" || fail "the package's Depends lacks $needed: $depends"
 done
 dpkg-deb -x "$deb" "$work/root"
@@ -70,15 +71,23 @@ jackd --no-realtime -d dummy -r 48000 -p 256 > jackd.log 2>&1 &
 jack=\$!
 trap 'kill \$jack 2> /dev/null || true' EXIT
 for i in \$(seq 100); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
-timeout -s INT 4 jalv -p https://quenby.example.org/suite/lv2/dual-meter < /dev/null > jalv.txt 2>&1 || true
+# jalv's console: Dual Meter's level outputs, Meridian EQ's presets.
+(sleep 2; echo monitors; sleep 1) | timeout -s INT 8 jalv https://quenby.example.org/suite/lv2/dual-meter > jalv.txt 2>&1 || true
+(sleep 2; echo presets; sleep 1) | timeout -s INT 8 jalv https://quenby.example.org/suite/lv2/meridian-eq > jalv-eq.txt 2>&1 || true
 EOF
 unshare --mount --propagation private bash "$work/as-a-user.sh" || fail "using the package failed (see $work)"
 for uri in meridian-eq meridian-eq-mono dual-meter; do
   grep -qx "https://quenby.example.org/suite/lv2/$uri" "$work/lv2ls.txt" || fail "lv2ls does not list $uri: $(cat "$work/lv2ls.txt")"
 done
-rms=$(sox "$work/eq.wav" -n stat 2>&1 | sed -n 's/^RMS     amplitude: *//p')
-awk -v r="$rms" 'BEGIN { exit !(r > 0.05 && r < 1) }' || fail "lv2apply's output has an RMS of $rms"
+rms() { sox "$1" -n stat 2>&1 | sed -n 's/^RMS     amplitude: *//p'; }
+dry=$(rms "$work/in.wav") wet=$(rms "$work/eq.wav")
+# A bell of +6 dB at 1 kHz and 3 dB less overall, on pink noise: within a few dB of the input.
+awk -v d="$dry" -v w="$wet" 'BEGIN { exit !(w > d / 2 && w < d * 2 && w != d) }' ||
+  fail "lv2apply's output has an RMS of $wet, its input $dry"
 grep -q "wrote sound run/out.wav" "$work/run.txt" || fail "suitehost run: $(cat "$work/run.txt")"
-grep -q "level_left" "$work/jalv.txt" || fail "jalv did not run Dual Meter: $(cat "$work/jalv.txt")"
+grep -q "level_left = -120" "$work/jalv.txt" || fail "jalv did not run Dual Meter: $(cat "$work/jalv.txt")"
+for preset in Flat "Low Cut" "Vocal Presence" Air Telephone; do
+  grep -q "($preset)" "$work/jalv-eq.txt" || fail "jalv does not list Meridian EQ's preset $preset: $(cat "$work/jalv-eq.txt")"
+done
 echo "package test: $(basename "$deb"): $elves binaries, Depends: $depends"
 rm -rf "$work"

@@ -238,7 +238,7 @@ std::string pluginTurtle(const PortTable& ports, bool withUi) {
     const host::PluginSection& section = ports.section();
     t += "<" + ports.uri() + ">\n\ta lv2:Plugin" +
          (section.pluginClass.empty() || section.pluginClass == "Plugin" ? "" : " , lv2:" + section.pluginClass) +
-         " ;\n\tdoap:name " + quoted(ports.name()) + " ;\n";
+         " , doap:Project ;\n\tdoap:name " + quoted(ports.name()) + " ;\n";
     if (!section.license.empty()) t += "\tdoap:license <" + section.license + "> ;\n";
     if (section.maintainer) {
         t += "\tdoap:maintainer [\n\t\tfoaf:name " + quoted(section.maintainer->name);
@@ -264,6 +264,17 @@ std::string pluginTurtle(const PortTable& ports, bool withUi) {
     t += "\tlv2:port ";
     for (size_t i = 0; i < ports.ports().size(); ++i) t += (i ? " , " : "") + port(ports, ports.ports()[i]);
     t += " .\n";
+    if (!section.inlineDisplayBlock.empty())
+        t += "\n<http://harrisonconsoles.com/lv2/inlinedisplay#interface>\n\ta lv2:ExtensionData .\n"
+             "\n<http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw>\n\ta lv2:Feature .\n";
+    // The properties of the plug-in's state: the values the UI keeps.
+    for (const KeptPin& kept : ports.keptPins())
+        t += "\n<" + stateKey(kept.block, kept.pin.name) + ">\n\ta rdf:Property ;\n\trdfs:label " +
+             quoted(kept.block + " " + kept.pin.name) + " ;\n\trdfs:range " +
+             (kept.pin.type == host::PinType::Float  ? "atom:Float"
+              : kept.pin.type == host::PinType::Bool ? "atom:Bool"
+                                                     : "atom:Int") +
+             " .\n";
     const AudioGroup in = inputs(ports);
     for (const AudioGroup& group : {in, outputs(ports)}) {
         if (group.channels == 0) continue;

@@ -1,11 +1,10 @@
 #include "inline_display.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "formats/band_design.h"
 
@@ -23,11 +22,31 @@ double frequencyAt(double x, double width) { return lowest * std::pow(highest / 
 
 }  // namespace
 
+// The picture: premultiplied ARGB words, as Cairo's ARGB32 (what hosts
+// expect), drawn here column by column: the response is a function of x, so
+// each column's share of the curve and of the fill below it is a span of
+// rows whose coverage is exact, which is all the anti-aliasing a curve
+// needs. (Cairo would draw the same, but it brings X11 and its libraries
+// into the DSP side's binary, loaded and unloaded with every instance.)
 struct ResponseDisplay::Surface {
-    cairo_surface_t* surface = nullptr;
+    std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    ~Surface() {
-        if (surface != nullptr) cairo_surface_destroy(surface);
+
+    void fill(uint32_t argb) { std::fill(pixels.begin(), pixels.end(), argb); }
+    // Lays `colour` (straight RGB, 0..1) at `alpha` over the pixel (x, y).
+    void blend(int x, int y, double r, double g, double b, double alpha) {
+        if (x < 0 || y < 0 || x >= width || y >= height || alpha <= 0.0) return;
+        alpha = std::min(alpha, 1.0);
+        uint32_t& p = pixels[size_t(y) * size_t(width) + size_t(x)];
+        const auto channel = [&](int shift, double c) {
+            const double below = double((p >> shift) & 255u) / 255.0;
+            return uint32_t(std::lround((c * alpha + below * (1.0 - alpha)) * 255.0)) << shift;
+        };
+        p = 0xff000000u | channel(16, r) | channel(8, g) | channel(0, b);
+    }
+    // The share of row y (pixels y..y+1) that lies within top..bottom.
+    static double coverage(int y, double top, double bottom) {
+        return std::max(0.0, std::min(double(y + 1), bottom) - std::max(double(y), top));
     }
 };
 
@@ -105,54 +124,32 @@ double ResponseDisplay::responseDb(double frequency) const {
 inline_display::ImageSurface* ResponseDisplay::render(uint32_t width, uint32_t maxHeight) {
     if (width < 8 || maxHeight < 8 || width > 4096 || maxHeight > 4096) return nullptr;
     const int w = int(width), h = int(std::min<uint32_t>(maxHeight, std::max<uint32_t>(width / 3, 16)));
-    if (surface_->surface == nullptr || surface_->width != w || surface_->height != h) {
-        surface_ = std::make_unique<Surface>();
-        surface_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        surface_->width = w, surface_->height = h;
-        if (cairo_surface_status(surface_->surface) != CAIRO_STATUS_SUCCESS) return nullptr;
-    }
-    cairo_t* cr = cairo_create(surface_->surface);
+    Surface& s = *surface_;
+    s.width = w, s.height = h;
+    s.pixels.assign(size_t(w) * size_t(h), 0);
     const double middle = h / 2.0, perDb = (h / 2.0 - 1.0) / rangeDb;
     // The plot: dark, a line at each decade and at +-12 dB, 0 dB brighter.
-    cairo_set_source_rgb(cr, 0.09, 0.10, 0.12);
-    cairo_paint(cr);
-    cairo_set_line_width(cr, 1.0);
-    cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.10);
-    for (const double decade : {100.0, 1000.0, 10000.0}) {
-        const double x = std::floor(xOf(decade, w)) + 0.5;
-        cairo_move_to(cr, x, 0.0), cairo_line_to(cr, x, h);
+    s.fill(0xff171a1fu);
+    for (const double decade : {100.0, 1000.0, 10000.0})
+        for (int y = 0; y < h; ++y) s.blend(int(xOf(decade, w)), y, 1.0, 1.0, 1.0, 0.10);
+    for (const double db : {-12.0, 12.0})
+        for (int x = 0; x < w; ++x) s.blend(x, int(middle - db * perDb), 1.0, 1.0, 1.0, 0.10);
+    for (int x = 0; x < w; ++x) s.blend(x, int(middle), 1.0, 1.0, 1.0, 0.25);
+    // The response at each column's edges: a line over a soft fill to 0 dB.
+    std::vector<double> rows(size_t(w) + 1);
+    for (int x = 0; x <= w; ++x)
+        rows[size_t(x)] = middle - std::clamp(responseDb(frequencyAt(x, w)), -rangeDb - 2.0, rangeDb + 2.0) * perDb;
+    constexpr double halfLine = 0.75;
+    for (int x = 0; x < w; ++x) {
+        const double a = rows[size_t(x)], b = rows[size_t(x) + 1];
+        const double centre = (a + b) / 2.0;
+        for (int y = 0; y < h; ++y)
+            s.blend(x, y, 0.95, 0.62, 0.20, 0.22 * Surface::coverage(y, std::min(centre, middle), std::max(centre, middle)));
+        const double top = std::min(a, b) - halfLine, bottom = std::max(a, b) + halfLine;
+        for (int y = int(std::floor(top)); y <= int(std::ceil(bottom)); ++y)
+            s.blend(x, y, 0.98, 0.70, 0.28, Surface::coverage(y, top, bottom));
     }
-    for (const double db : {-12.0, 12.0}) {
-        const double y = std::floor(middle - db * perDb) + 0.5;
-        cairo_move_to(cr, 0.0, y), cairo_line_to(cr, w, y);
-    }
-    cairo_stroke(cr);
-    cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.25);
-    cairo_move_to(cr, 0.0, std::floor(middle) + 0.5), cairo_line_to(cr, w, std::floor(middle) + 0.5);
-    cairo_stroke(cr);
-    // The response: a line over a soft fill down (or up) to 0 dB.
-    cairo_move_to(cr, 0.0, middle);
-    for (int x = 0; x <= w; ++x) {
-        const double db = std::clamp(responseDb(frequencyAt(x, w)), -rangeDb - 2.0, rangeDb + 2.0);
-        cairo_line_to(cr, x, middle - db * perDb);
-    }
-    cairo_line_to(cr, w, middle);
-    cairo_close_path(cr);
-    cairo_set_source_rgba(cr, 0.95, 0.62, 0.20, 0.22);
-    cairo_fill(cr);
-    for (int x = 0; x <= w; ++x) {
-        const double db = std::clamp(responseDb(frequencyAt(x, w)), -rangeDb - 2.0, rangeDb + 2.0);
-        if (x == 0)
-            cairo_move_to(cr, x, middle - db * perDb);
-        else
-            cairo_line_to(cr, x, middle - db * perDb);
-    }
-    cairo_set_line_width(cr, 1.5);
-    cairo_set_source_rgb(cr, 0.98, 0.70, 0.28);
-    cairo_stroke(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_->surface);
-    handed_ = {cairo_image_surface_get_data(surface_->surface), w, h, cairo_image_surface_get_stride(surface_->surface)};
+    handed_ = {reinterpret_cast<unsigned char*>(s.pixels.data()), w, h, w * 4};
     return &handed_;
 }
 

@@ -1,8 +1,8 @@
 // The inline display some hosts (Ardour's mixer strip) show of a plug-in: a
 // small picture the plug-in draws itself, without a window or GL, whenever
 // the host asks. Here: the response of the patch's equaliser block, from the
-// values its band pins last took, drawn with Cairo over the same frequency
-// axis as the editor's (20 Hz .. 20 kHz, logarithmic) and +-18 dB.
+// values its band pins last took, drawn over the same frequency axis as the
+// editor's (20 Hz .. 20 kHz, logarithmic) and +-18 dB.
 //
 // The extension is Ardour's ("http://harrisonconsoles.com/lv2/inlinedisplay",
 // documented with Ardour's LV2 extensions); its C structures are declared

@@ -298,7 +298,9 @@ private:
         return value.get<int64_t>();
     }
     PatchTime time(const std::string& at, const json& value) const {
-        const std::string field = "\"" + at.substr(at.rfind('/') + 1) + "\"";
+        // Appended, not added up: GCC 12 warns falsely of an overlapping copy in `"\"" + text + "\""`.
+        std::string field = "\"";
+        field.append(at, at.rfind('/') + 1).append("\"");
         if (value.is_number()) {
             const double seconds = value.get<double>();
             if (!(seconds >= 0.0)) fail(at, field + " is " + numberText(seconds) + " s: a time in seconds is 0 or more");
