@@ -1,17 +1,21 @@
-// Whole frames of the editor, bit for bit: a table of states (the showcase
-// in each of the nine themes, the settings panel open, the analyser in its
-// modes, phase, node info and readout on and off, other stereo modes,
-// ranges and zooms, other view sizes), each frame's RGBA bytes reduced to a
-// 64-bit FNV-1a digest and compared with the digest recorded for it. The
-// digests pin how the frame is drawn down to the last bit, so that a change
-// in how the editor hands its geometry to GL (batching, caching) is shown to
-// leave every pixel as it was; a change of what the frame shows re-records
-// them (the failing rows print their new digests). They hold for Debian 12's
-// Mesa software rasteriser held to SSE4.1 (tests/support/same_rasteriser.cpp)
-// and its fonts. A frame that differs is
-// saved as build/test-artifacts/digest_<row>.png.
+// Whole frames of the editor against frames kept in the repository
+// (tests/eqscape/reference_frames/<row>.png): a table of states (the
+// showcase in each of the nine themes, the settings panel open, the analyser
+// in its modes, phase, node info and readout on and off, other stereo modes,
+// ranges and zooms, other view sizes), each frame compared with its kept one
+// within the tolerance of reference_frames.h, so that a change in how the
+// editor hands its geometry to GL (layers, batching, fewer triangles) is
+// shown to leave every frame as it was to the eye. The kept frames are those
+// of Debian 12's Mesa software rasteriser held to SSE4.1
+// (tests/support/same_rasteriser.cpp) and its fonts. A frame out of
+// tolerance is saved as build/test-artifacts/reference_<row>.png with a
+// picture of where it differs (reference_<row>_difference.png).
+//
+// SUITE_RECORD_REFERENCE_FRAMES=1 writes the frames as the new kept ones
+// instead: only for a change of what a frame shows, looked at first.
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -19,6 +23,7 @@
 
 #include "frames.h"
 #include "host/png.h"
+#include "reference_frames.h"
 #include "showcase.h"
 #include "view_support.h"
 
@@ -108,12 +113,10 @@ const std::vector<Row>& rows() {
     return table;
 }
 
-class FrameDigest : public EditorView {};
-
-TEST_F(FrameDigest, EveryFrameOfTheTableIsTheRecordedOne) {
-    std::string newDigests;
-    for (const Row& row : rows()) {
-        SCOPED_TRACE(row.name);
+class FrameReference : public EditorView {
+protected:
+    // The row's frame, drawn in a view opened afresh.
+    std::optional<platform::Frame> drawRow(const Row& row) {
         view.reset();
         gui = host::GuiInstance::create(testing_support::openDeliverable("eqscape"), "MY_eqscape");
         row.state(*gui);
@@ -126,12 +129,64 @@ TEST_F(FrameDigest, EveryFrameOfTheTableIsTheRecordedOne) {
             for (int i = 0; i < 30; ++i) view->advance(40);
         }
         view->paint();
-        const auto made = view->frame();
+        return view->frame();
+    }
+};
+
+std::filesystem::path referencePath(const Row& row) {
+    return std::filesystem::path(SUITE_EQSCAPE_REFERENCE_DIR) / (std::string(row.name) + ".png");
+}
+
+TEST_F(FrameReference, EveryFrameOfTheTableIsItsKeptFrameWithinTolerance) {
+    const bool record = std::getenv("SUITE_RECORD_REFERENCE_FRAMES") != nullptr;
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.name);
+        const auto made = drawRow(row);
+        ASSERT_TRUE(made.has_value()) << "the view drew no frame";
+        if (record) {
+            EXPECT_TRUE(saveReferencePng(*made, referencePath(row)));
+            continue;
+        }
+        const auto kept = loadReferencePng(referencePath(row));
+        ASSERT_TRUE(kept.has_value()) << "no kept frame " << referencePath(row);
+        const FrameDifference difference = compareFrames(*made, *kept);
+        if (difference.withinTolerance()) continue;
+        ADD_FAILURE() << difference.describe();
+        host::savePng(*made, testing_support::artifact(std::string("reference_") + row.name));
+        host::savePng(differencePicture(*made, *kept),
+                      testing_support::artifact(std::string("reference_") + row.name + "_difference"));
+    }
+}
+
+// The tolerance itself: a frame passes with small steps in few pixels and
+// fails with a larger share of them, or with one step beyond the largest.
+TEST(FrameTolerance, HoldsSmallStepsInFewPixelsOnly) {
+    platform::Frame reference;
+    reference.width = 100, reference.height = 100;
+    reference.rgba.assign(100 * 100 * 4, 100);
+    const auto changed = [&](int count, int step) {
+        platform::Frame f = reference;
+        for (int i = 0; i < count; ++i) f.rgba[size_t(4 * i + 1)] = uint8_t(100 + step);
+        return compareFrames(f, reference).withinTolerance();
+    };
+    EXPECT_TRUE(changed(10000, 3));
+    EXPECT_TRUE(changed(50, 24));
+    EXPECT_FALSE(changed(51, 4)) << "more than 0.5 % of the pixels beyond 3 levels";
+    EXPECT_FALSE(changed(1, 25)) << "one pixel beyond 24 levels";
+}
+
+// While the rendering is unchanged, every frame is its recorded digest.
+class FrameDigest : public FrameReference {};
+
+TEST_F(FrameDigest, EveryFrameOfTheTableIsTheRecordedOne) {
+    std::string newDigests;
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.name);
+        const auto made = drawRow(row);
         ASSERT_TRUE(made.has_value()) << "the view drew no frame";
         const uint64_t digest = digestOf(*made);
         if (digest == row.digest) continue;
         ADD_FAILURE() << "the frame differs from the recorded one";
-        host::savePng(*made, testing_support::artifact(std::string("digest_") + row.name));
         char line[80];
         std::snprintf(line, sizeof line, "  %s 0x%016" PRIx64 "\n", row.name, digest);
         newDigests += line;
