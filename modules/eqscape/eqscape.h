@@ -31,6 +31,7 @@
 #include "scene.h"
 #include "totals.h"
 #include "vitrel/gl_view.h"
+#include "vitrel/layer.h"
 #include "vitrel/shader.h"
 #include "vitrel/snapshot.h"
 
@@ -156,7 +157,7 @@ private:
     // The view (eqscape_view.cpp): set-up of one opening, one frame.
     void viewOpened(int width, int height) override;
     void paintView() override { drawFrame(); }
-    void viewClosing() override { backdrop_.forget(); }
+    void viewClosing() override { backdrop_.forget(), overlay_.forget(); }
     void viewSetUp(int32_t width, int32_t height);
     VitrelProgram loadProgram(const char* vertexFile, const char* fragmentFile);
     void loadFonts(int32_t width, int32_t height);
@@ -168,6 +169,13 @@ private:
     using BackdropKey = std::array<uint32_t, 20>;
     BackdropKey backdropKey() const;
     bool drawsBackdrop() const { return !backdropReused_; }
+    // Everything above the analyser (the bands, the curves, the nodes, the
+    // labels, the controls, the panel): drawn into the overlay layer when
+    // what it is drawn from changed, else the layer is laid over again. A
+    // new spectrum alone changes nothing of it (but the difference curve in
+    // hold mode 2).
+    uint64_t overlayKey() const;
+    void drawOverlay();
     // The plot (eqscape_plot.cpp).
     void drawBackground();
     void drawTitle();
@@ -208,7 +216,7 @@ private:
     }
     void translate(float x, float y) { sketch_.flush(), glTranslatef(x, y, 0.0f); }
     void scale(float x, float y) { sketch_.flush(), glScalef(x, y, 1.0f); }
-    void blendFunc(GLenum source, GLenum destination) { sketch_.flush(), glBlendFunc(source, destination); }
+    void blendFunc(GLenum source, GLenum destination) { sketch_.flush(), overlay_.blend(source, destination); }
     void lineWidth(float width) { sketch_.flush(), glLineWidth(width); }
     void list(GLenum mode, const float* vertices, int32_t floatCount) {
         sketch_.flush(), eq::scene::drawList(mode, vertices, floatCount);
@@ -290,6 +298,9 @@ private:
     BackdropKey backdropKey_{};   // of the backdrop kept
     BackdropKey lastFrameKey_{};  // of the last frame's
     bool backdropReused_ = false;  // in this frame
+    VitrelLayer overlay_;
+    uint64_t overlayKey_ = 0;            // of what the overlay layer holds; 0: nothing
+    eq::scene::UniformMirror afterOverlay_;  // the uniforms as drawing the overlay left them
     eq::scene::Sketch sketch_;
     eq::scene::BrokenStrip brokenStrip_;
     static_assert(eq::scene::BrokenStrip::capacity >= 4 * eq::totalCapacity, "a phase curve's segments fit one draw");

@@ -1,6 +1,7 @@
 #include "scene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace eq::scene {
@@ -23,6 +24,21 @@ int32_t Uniforms::indexOf(GLint location) const {
     for (int32_t i = 0; i < 9; ++i)
         if (all[i] == location) return i;
     return -1;
+}
+
+GLint Uniforms::at(int32_t index) const {
+    const GLint all[9] = {node, drawType, hue, saturation, lightness, forceAlpha, fillAlpha, monochrome, blend};
+    return index >= 0 && index < 9 ? all[index] : -1;
+}
+
+void UniformMirror::bringTo(const UniformMirror& other, const Uniforms& uniforms) {
+    for (int32_t i = 0; i < 9; ++i) {
+        if (!other.known(i) || (known(i) && bits(i) == other.bits(i))) continue;
+        const uint32_t value = other.bits(i);
+        if (Uniforms::isInt(i)) glUniform1i(uniforms.at(i), std::bit_cast<int32_t>(value));
+        else glUniform1f(uniforms.at(i), std::bit_cast<float>(value));
+        write(i, value);
+    }
 }
 
 bool UniformMirror::write(int32_t index, uint32_t bits) {

@@ -63,6 +63,10 @@ struct Uniforms {
     void lookUp(GLuint program);
     // 0..8 for the location of one of the nine (in the order above), else -1.
     int32_t indexOf(GLint location) const;
+    // The location of the uniform at an index of that order (-1 outside it),
+    // and whether the program declares it an int (else a float).
+    GLint at(int32_t index) const;
+    static bool isInt(int32_t index) { return index == 0 || index == 1 || index == 7 || index == 8; }
 };
 
 // What the view last wrote to each of the nine uniforms: the program keeps a
@@ -78,6 +82,10 @@ public:
     uint32_t bits(int32_t index) const { return known(index) ? bits_[size_t(index)] : 0u; }
     // A new program: nothing known.
     void forget() { known_.fill(false); }
+    // Sends every value `other` knows that this one does not hold, as the
+    // program takes it, and notes it: the program then holds what it held
+    // when `other` was taken.
+    void bringTo(const UniformMirror& other, const Uniforms& uniforms);
 
 private:
     std::array<uint32_t, 9> bits_{};

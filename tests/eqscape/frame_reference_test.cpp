@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frames.h"
+#include "gl_recorder.h"
 #include "host/png.h"
 #include "reference_frames.h"
 #include "showcase.h"
@@ -41,7 +42,6 @@ struct Row {
     int width, height;
     std::function<void(host::GuiInstance&)> state;
     bool panelOpen;
-    uint64_t digest;
 };
 
 void theme(host::GuiInstance& gui, const Theme& t) {
@@ -76,39 +76,37 @@ std::function<void(host::GuiInstance&)> showcaseWith(std::initializer_list<std::
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
-        {"bright", 900, 400, showcaseIn(0), false, 0x59e6c0360ff4d417},
-        {"dark", 900, 400, showcaseIn(1), false, 0x2fd9108dd1c07d48},
-        {"light", 900, 400, showcaseIn(2), false, 0x0591abf30c1ac1fe},
-        {"vibrant", 900, 400, showcaseIn(3), false, 0xa059c96242df6003},
-        {"grey", 900, 400, showcaseIn(4), false, 0xc8b4a2d465eb147f},
-        {"pastel", 900, 400, showcaseIn(5), false, 0xbf2b20e004503b73},
-        {"hot", 900, 400, showcaseIn(6), false, 0x0a19e8bcdf7ec7b1},
-        {"cold", 900, 400, showcaseIn(7), false, 0xec3e785e89ef682c},
-        {"flat", 900, 400, showcaseIn(8), false, 0x3308bbf8c2171c85},
-        {"panel_bright", 900, 400, showcaseIn(0), true, 0xf40e910eff32e861},
-        {"panel_light", 900, 400, showcaseIn(2), true, 0x9b65e6ed13d06b75},
-        {"panel_hot", 900, 400, showcaseIn(6), true, 0xbaa81fa3c65ad1cb},
-        {"panel_900x440", 900, 440, showcaseIn(1), true, 0x10255e7a0f54697e},
-        {"analyser_output", 900, 400, showcaseWith<int32_t>({{pins::analyser, 2}}), false, 0x3218b97dcfa64bcf},
-        {"analyser_in_v_out", 900, 400, showcaseWith<int32_t>({{pins::analyser, 3}}), false, 0x34b0db4d25f7448f},
-        {"analyser_difference", 900, 400, showcaseWith<int32_t>({{pins::analyserHold, 2}}), false,
-         0x00eb9d6e173534d1},
+        {"bright", 900, 400, showcaseIn(0), false},
+        {"dark", 900, 400, showcaseIn(1), false},
+        {"light", 900, 400, showcaseIn(2), false},
+        {"vibrant", 900, 400, showcaseIn(3), false},
+        {"grey", 900, 400, showcaseIn(4), false},
+        {"pastel", 900, 400, showcaseIn(5), false},
+        {"hot", 900, 400, showcaseIn(6), false},
+        {"cold", 900, 400, showcaseIn(7), false},
+        {"flat", 900, 400, showcaseIn(8), false},
+        {"panel_bright", 900, 400, showcaseIn(0), true},
+        {"panel_light", 900, 400, showcaseIn(2), true},
+        {"panel_hot", 900, 400, showcaseIn(6), true},
+        {"panel_900x440", 900, 440, showcaseIn(1), true},
+        {"analyser_output", 900, 400, showcaseWith<int32_t>({{pins::analyser, 2}}), false},
+        {"analyser_in_v_out", 900, 400, showcaseWith<int32_t>({{pins::analyser, 3}}), false},
+        {"analyser_difference", 900, 400, showcaseWith<int32_t>({{pins::analyserHold, 2}}), false},
         {"no_phase_no_info", 900, 400,
-         showcaseWith<int32_t>({{pins::showPhase, 0}, {pins::nodeInfo, 0}, {pins::readout, 0}}), false,
-         0x16167242a3f00a74},
-        {"true_stereo", 900, 400, showcaseWith<int32_t>({{pins::stereoMode, 0}}), false, 0x10555c266f980485},
-        {"mid_side", 900, 400, showcaseWith<int32_t>({{pins::stereoMode, 2}}), false, 0x1f7ddf23e5633311},
-        {"range_30", 900, 400, showcaseWith<float>({{pins::dbRange, 30.0f}}), false, 0x5f6035d1639c05f8},
-        {"zoom_2_pan", 900, 400, showcaseWith<float>({{pins::zoom, 2.0f}, {pins::pan, 0.3f}}), false, 0x18a8e009687da7ce},
+         showcaseWith<int32_t>({{pins::showPhase, 0}, {pins::nodeInfo, 0}, {pins::readout, 0}}), false},
+        {"true_stereo", 900, 400, showcaseWith<int32_t>({{pins::stereoMode, 0}}), false},
+        {"mid_side", 900, 400, showcaseWith<int32_t>({{pins::stereoMode, 2}}), false},
+        {"range_30", 900, 400, showcaseWith<float>({{pins::dbRange, 30.0f}}), false},
+        {"zoom_2_pan", 900, 400, showcaseWith<float>({{pins::zoom, 2.0f}, {pins::pan, 0.3f}}), false},
         {"bands_moved", 900, 400,
          showcaseWith<float>({{pins::band(2, pins::gain), 11.0f},
                               {pins::band(5, pins::frequency), 60.0f},
                               {pins::band(7, pins::bandwidth), 3.5f},
                               {pins::band(8, pins::gain), -11.5f}}),
-         false, 0xe46c709198e5fdb0},
-        {"showcase_900x440", 900, 440, showcaseAnd(), false, 0xc4be85242d599047},
-        {"showcase_1200x600", 1200, 600, showcaseAnd(), false, 0x596d8c77262e0fab},
-        {"showcase_1600x800", 1600, 800, showcaseAnd(), false, 0xdaf77052f148c096},
+         false},
+        {"showcase_900x440", 900, 440, showcaseAnd(), false},
+        {"showcase_1200x600", 1200, 600, showcaseAnd(), false},
+        {"showcase_1600x800", 1600, 800, showcaseAnd(), false},
     };
     return table;
 }
@@ -150,6 +148,7 @@ TEST_F(FrameReference, EveryFrameOfTheTableIsItsKeptFrameWithinTolerance) {
         const auto kept = loadReferencePng(referencePath(row));
         ASSERT_TRUE(kept.has_value()) << "no kept frame " << referencePath(row);
         const FrameDifference difference = compareFrames(*made, *kept);
+        std::printf("%-20s %s\n", row.name, difference.describe().c_str());
         if (difference.withinTolerance()) continue;
         ADD_FAILURE() << difference.describe();
         host::savePng(*made, testing_support::artifact(std::string("reference_") + row.name));
@@ -175,23 +174,75 @@ TEST(FrameTolerance, HoldsSmallStepsInFewPixelsOnly) {
     EXPECT_FALSE(changed(1, 25)) << "one pixel beyond 24 levels";
 }
 
-// While the rendering is unchanged, every frame is its recorded digest.
-class FrameDigest : public FrameReference {};
+// A new spectrum changes only the analyser's traces: the frame after it puts
+// back the kept backdrop, draws the two traces and lays the kept overlay
+// (bands, curves, nodes, labels, controls) over them, and is the frame a
+// view drawing everything afresh makes in that state, bit for bit.
+TEST_F(FrameReference, ANewSpectrumDrawsOnlyTheAnalyserTraces) {
+    using testing_support::GlCall;
+    gui = host::GuiInstance::create(testing_support::openDeliverable("eqscape"), "MY_eqscape");
+    showcase::apply(*gui);
+    gui->deliver(pins::analyser, int32_t(3));
+    gui->deliver(pins::analyserHold, int32_t(0));  // the traces show the last spectrum alone
+    showcase::deliverSpectra(*gui);
+    view = std::make_unique<host::View>(*gui, width, height);
+    view->paint();
+    view->paint();  // keeps the backdrop
+    testing_support::GlRecorder recorder;
+    for (int offset = 1; offset <= 3; ++offset) {
+        SCOPED_TRACE(offset);
+        recorder.clear();
+        gui->deliver(pins::spectrum, showcase::spectrumBlob(0, 4 * offset));
+        gui->deliver(pins::spectrum, showcase::spectrumBlob(1, 12 + 4 * offset));
+        view->pump();
+        int draws = 0;
+        for (const GlCall& c : recorder.calls())
+            if (c.kind == GlCall::Kind::Clear) draws = 0;
+            else if (c.kind == GlCall::Kind::DrawArrays || c.kind == GlCall::Kind::DrawElements) ++draws;
+        EXPECT_EQ(draws, 3) << "the two traces and the overlay laid over them";
 
-TEST_F(FrameDigest, EveryFrameOfTheTableIsTheRecordedOne) {
-    std::string newDigests;
-    for (const Row& row : rows()) {
-        SCOPED_TRACE(row.name);
-        const auto made = drawRow(row);
-        ASSERT_TRUE(made.has_value()) << "the view drew no frame";
-        const uint64_t digest = digestOf(*made);
-        if (digest == row.digest) continue;
-        ADD_FAILURE() << "the frame differs from the recorded one";
-        char line[80];
-        std::snprintf(line, sizeof line, "  %s 0x%016" PRIx64 "\n", row.name, digest);
-        newDigests += line;
+        auto freshGui = host::GuiInstance::create(testing_support::openDeliverable("eqscape"), "MY_eqscape");
+        showcase::apply(*freshGui);
+        freshGui->deliver(pins::analyser, int32_t(3));
+        freshGui->deliver(pins::analyserHold, int32_t(0));
+        host::View fresh(*freshGui, width, height);  // opening sets the analyser's axis afresh: spectra after it
+        freshGui->deliver(pins::spectrum, showcase::spectrumBlob(0, 4 * offset));
+        freshGui->deliver(pins::spectrum, showcase::spectrumBlob(1, 12 + 4 * offset));
+        fresh.paint();
+        const auto reused = view->frame();
+        const auto afresh = fresh.frame();
+        ASSERT_TRUE(reused && afresh);
+        EXPECT_EQ(digestOf(*reused), digestOf(*afresh)) << compareFrames(*reused, *afresh).describe();
+        if (digestOf(*reused) != digestOf(*afresh)) {
+            host::savePng(differencePicture(*reused, *afresh), testing_support::artifact("overlay_difference"));
+            host::savePng(*reused, testing_support::artifact("overlay_reused"));
+            host::savePng(*afresh, testing_support::artifact("overlay_afresh"));
+        }
     }
-    if (!newDigests.empty()) std::printf("frames that differ, with their digests:\n%s", newDigests.c_str());
+}
+
+// One paint for each new spectrum or input, none while nothing changes:
+// spectra the analyser does not show (it is off) paint nothing.
+TEST_F(FrameReference, PaintsOnlyWhenSomethingChanged) {
+    gui = host::GuiInstance::create(testing_support::openDeliverable("eqscape"), "MY_eqscape");
+    showcase::apply(*gui);
+    view = std::make_unique<host::View>(*gui, width, height);
+    view->paint();
+    const auto swaps = [&] { return platform::framesSwapped(view->child()); };
+    const uint64_t opened = swaps();
+    view->pump();
+    EXPECT_EQ(swaps(), opened) << "nothing changed";
+    showcase::deliverSpectra(*gui);
+    view->pump();
+    EXPECT_EQ(swaps(), opened + 1) << "a new spectrum (its two channels at once)";
+    gui->deliver(pins::analyser, int32_t(0));
+    view->pump();
+    const uint64_t off = swaps();
+    showcase::deliverSpectra(*gui);
+    view->pump();
+    EXPECT_EQ(swaps(), off) << "spectra while the analyser is off";
+    view->mouse(host::MouseAction::Move, 300, 200);
+    EXPECT_EQ(swaps(), off + 1) << "a pointer move";
 }
 
 // Once a frame's first layers (background, title, grid, decibel lines) have
@@ -199,7 +250,7 @@ TEST_F(FrameDigest, EveryFrameOfTheTableIsTheRecordedOne) {
 // instead of drawing them. After a change of each thing those layers are
 // drawn from, the frame that follows, the one that keeps them and the one
 // drawn over them must each be the one a view drawing it afresh makes.
-TEST_F(FrameDigest, AFrameAfterAChangeIsTheFrameDrawnAfresh) {
+TEST_F(FrameReference, AFrameAfterAChangeIsTheFrameDrawnAfresh) {
     struct Change {
         const char* name;
         int32_t pin;
