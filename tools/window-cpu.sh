@@ -63,8 +63,8 @@ measure() {
     # The loop's two channels into the plug-in's first two audio inputs.
     local inputs
     mapfile -t inputs < <(jack_lsp -p -t measured | awk '/^measured:/ { port = $0 } /properties: input/ { input = port } /audio/ && input == port { print port }')
-    jack_connect player:out_1 "${inputs[0]}"
-    jack_connect player:out_2 "${inputs[1]:-${inputs[0]}}"
+    jack_connect player:out_1 "${inputs[0]}" 2> /dev/null || true  # (already connected: fine)
+    jack_connect player:out_2 "${inputs[1]:-${inputs[0]}}" 2> /dev/null || true
   fi
   sleep 4  # the window open and drawing, the loop running
   local before after

@@ -221,8 +221,9 @@ private:
     void list(GLenum mode, const float* vertices, int32_t floatCount) {
         sketch_.flush(), eq::scene::drawList(mode, vertices, floatCount);
     }
-    void brokenStrip(const float* vertices, int32_t floatCount, float jump) {
-        sketch_.flush(), brokenStrip_.draw(vertices, floatCount, jump);
+    void brokenStrip(const float* vertices, int32_t floatCount, float jump,
+                     const eq::scene::ViewPlacement* view = nullptr) {
+        sketch_.flush(), brokenStrip_.draw(vertices, floatCount, jump, view);
     }
     void polygon(GLenum mode, int32_t n, float r, float x, float y) { sketch_.polygon(mode, n, r, x, y); }
     void colourText(FontelFont& font, float x, float y, const char* text, float r, float g, float b, float a) {

@@ -86,11 +86,15 @@ void eqscape::drawAnalyser() {
     scale(1.0f, eq::gainAxis::analyserPixelsPerDb(H));
     lineWidth(2.0f);
     const int32_t points = spectrumDrawPoints(spectra_.drawCount);
+    // Quiet bins lie below the view (-32 dB is its bottom edge): their
+    // segments are left out.
+    eq::scene::ViewPlacement placement{plotZoom(), panShift_, eq::gainAxis::analyserPixelsPerDb(H), H / 2.0f,
+                                       viewWidth(), H};
     setDrawType(first);
-    list(GL_LINE_STRIP, &spectra_.input[0].x, 2 * points);
+    brokenStrip(&spectra_.input[0].x, 2 * points, eq::scene::BrokenStrip::noJump, &placement);
     setDrawType(first + 1);
     blendFunc(GL_SRC_ALPHA, GL_ONE);
-    list(GL_LINE_STRIP, &spectra_.output[0].x, 2 * points);
+    brokenStrip(&spectra_.output[0].x, 2 * points, eq::scene::BrokenStrip::noJump, &placement);
     blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     scale(1.0f, -64.0f / H);
     scale(1.0f, vScale_);

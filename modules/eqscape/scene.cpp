@@ -117,12 +117,22 @@ void drawList(GLenum mode, const float* vertices, int32_t floatCount) {
     glDrawArrays(mode, 0, floatCount / 2);
 }
 
-void BrokenStrip::draw(const float* vertices, int32_t floatCount, float jump) {
+bool ViewPlacement::outside(const float* a, const float* b) const {
+    const float ax = scaleX * a[0] + shiftX, bx = scaleX * b[0] + shiftX;
+    const float ay = scaleY * a[1] + shiftY, by = scaleY * b[1] + shiftY;
+    // Comparisons with a value that is not a number are false: such a
+    // segment is kept.
+    return (ax < -reach && bx < -reach) || (ax > width + reach && bx > width + reach) ||
+           (ay < -reach && by < -reach) || (ay > height + reach && by > height + reach);
+}
+
+void BrokenStrip::draw(const float* vertices, int32_t floatCount, float jump, const ViewPlacement* view) {
     int32_t n = 0;
     for (int32_t i = 1; i < floatCount / 2; ++i) {
         const float* a = vertices + 2 * (i - 1);
         const float* b = vertices + 2 * i;
         if (std::fabs(b[1] - a[1]) > jump) continue;
+        if (view != nullptr && view->outside(a, b)) continue;
         if (n + 4 > capacity) drawList(GL_LINES, segments_.data(), n), n = 0;
         std::copy_n(a, 4, segments_.begin() + n);
         n += 4;

@@ -133,15 +133,29 @@ private:
 // A list of (x, y) floats: `floatCount` / 2 vertices.
 void drawList(GLenum mode, const float* vertices, int32_t floatCount);
 
-// A line strip through a list of (x, y) floats, broken between neighbours
-// whose y differ by more than `jump` (a wrapped phase), drawn as one list of
-// separate lines: each segment of the strip that is kept, once, as the strip
-// would draw it. The segments live here, not on the stack: GL keeps the
+// Where a list's (x, y) lands in the view, in pixels (x' = scaleX x +
+// shiftX, y' = scaleY y + shiftY), and the view's size: a segment of a
+// smoothed line that lies wholly beyond one edge of the view, farther than
+// the line reaches sideways and past its ends, draws no pixel.
+struct ViewPlacement {
+    float scaleX = 1, shiftX = 0, scaleY = 1, shiftY = 0;
+    float width = 0, height = 0;
+    static constexpr float reach = 4;  // pixels: half a 3-pixel line, its smoothed edge and end, and room to spare
+    bool outside(const float* a, const float* b) const;
+};
+
+// A line strip through a list of (x, y) floats drawn as one list of
+// separate lines: each segment of the strip that is kept, once, as the
+// strip would draw it. Left out: segments between neighbours whose y differ
+// by more than `jump` (a wrapped phase, where the curve breaks instead of
+// crossing the plot), and, given the view's placement, segments that lie
+// wholly outside it. The segments live here, not on the stack: GL keeps the
 // array's address after the draw.
 class BrokenStrip {
 public:
     static constexpr int32_t capacity = 40000;  // floats: a strip of 10,000 points
-    void draw(const float* vertices, int32_t floatCount, float jump);
+    static constexpr float noJump = 3.0e38f;
+    void draw(const float* vertices, int32_t floatCount, float jump, const ViewPlacement* view = nullptr);
 
 private:
     std::array<float, capacity> segments_{};

@@ -195,11 +195,16 @@ TEST_F(FrameReference, ANewSpectrumDrawsOnlyTheAnalyserTraces) {
         gui->deliver(pins::spectrum, showcase::spectrumBlob(0, 4 * offset));
         gui->deliver(pins::spectrum, showcase::spectrumBlob(1, 12 + 4 * offset));
         view->pump();
-        int draws = 0;
-        for (const GlCall& c : recorder.calls())
-            if (c.kind == GlCall::Kind::Clear) draws = 0;
-            else if (c.kind == GlCall::Kind::DrawArrays || c.kind == GlCall::Kind::DrawElements) ++draws;
+        int draws = 0, traceVertices = 0;
+        for (const GlCall& c : recorder.calls()) {
+            if (c.kind == GlCall::Kind::Clear) draws = traceVertices = 0;
+            if (c.kind == GlCall::Kind::DrawArrays || c.kind == GlCall::Kind::DrawElements) ++draws;
+            if (c.kind == GlCall::Kind::DrawArrays && c.intValue == GL_LINES) traceVertices += c.count;
+        }
         EXPECT_EQ(draws, 3) << "the two traces and the overlay laid over them";
+        // The quiet top octaves lie below the view's bottom edge (-32 dB):
+        // their segments are left out.
+        EXPECT_LT(traceVertices, 2 * 2 * (eq::spectrumDrawCount / 4 - 1) * 9 / 10);
 
         auto freshGui = host::GuiInstance::create(testing_support::openDeliverable("eqscape"), "MY_eqscape");
         showcase::apply(*freshGui);
