@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "host/error.h"
 
@@ -105,9 +106,17 @@ void FrameWindow::show(const platform::Frame& frame) {
     pixelsWidth_ = frame.width, pixelsHeight_ = frame.height;
     pixels_.resize(size_t(frame.width) * size_t(frame.height));
     const uint8_t* rgba = frame.rgba.data();
-    for (size_t i = 0; i < pixels_.size(); ++i, rgba += 4)
-        pixels_[i] = uint32_t(rgba[0]) << x_->redShift | uint32_t(rgba[1]) << x_->greenShift |
-                     uint32_t(rgba[2]) << x_->blueShift;
+    const int r = x_->redShift, g = x_->greenShift, b = x_->blueShift;
+    const auto convert = [&](auto red, auto green, auto blue) {
+        for (size_t i = 0; i < pixels_.size(); ++i)
+            pixels_[i] = uint32_t(rgba[4 * i]) << red | uint32_t(rgba[4 * i + 1]) << green |
+                         uint32_t(rgba[4 * i + 2]) << blue;
+    };
+    // The usual 24-bit visual with its shifts known to the compiler, so the
+    // loop runs in vector steps; any other as it comes.
+    if (r == 16 && g == 8 && b == 0) convert(std::integral_constant<int, 16>{}, std::integral_constant<int, 8>{},
+                                             std::integral_constant<int, 0>{});
+    else convert(r, g, b);
     draw();
 }
 
