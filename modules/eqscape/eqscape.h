@@ -270,6 +270,7 @@ private:
     DragMode dragMode_ = DragMode::None;
     uint8_t publishLock_ = 0;
     int32_t editLinkCount_ = 0;
+    int32_t lastSpectrumChannel_ = -1;  // of the last spectrum blob taken
     uint8_t rangeEchoSkip_ = 0;
     uint8_t rangeDragActive_ = 0;
     float currentRange_ = 0.0f;

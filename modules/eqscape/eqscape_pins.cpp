@@ -401,7 +401,14 @@ void eqscape::rebuildAnalyserAxis() { eq::rebuildAnalyserAxis(spectra_, sampleRa
 void eqscape::onSpectrum() {
     if (analyser_.value() <= 0) return;
     const auto* bytes = static_cast<const uint8_t*>(spectrum_.valueBytes());
-    if (eq::applySpectrumBlob(spectra_, bytes, spectrum_.valueSize(), analyserHold_.value())) repaint();
+    if (!eq::applySpectrumBlob(spectra_, bytes, spectrum_.valueSize(), analyserHold_.value())) return;
+    // The source analyses its input, then 25 ms later its output, of the
+    // same stretch of audio: the pair is one new spectrum, painted once,
+    // when its second half has arrived. A source that sends its first
+    // channel alone, twice running, is painted at each.
+    const int32_t channel = spectrum_blob::readWord(bytes + spectrum_blob::channelOffset);
+    if (channel != 0 || lastSpectrumChannel_ == 0) repaint();
+    lastSpectrumChannel_ = channel;
 }
 
 // Window ------------------------------------------------------------------

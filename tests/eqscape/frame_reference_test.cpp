@@ -226,8 +226,9 @@ TEST_F(FrameReference, ANewSpectrumDrawsOnlyTheAnalyserTraces) {
     }
 }
 
-// One paint for each new spectrum or input, none while nothing changes:
-// spectra the analyser does not show (it is off) paint nothing.
+// One paint for each new spectrum (the input's and the output's halves of
+// one analysis) or input, none while nothing changes: spectra the analyser
+// does not show (it is off) paint nothing.
 TEST_F(FrameReference, PaintsOnlyWhenSomethingChanged) {
     gui = host::GuiInstance::create(testing_support::openDeliverable("eqscape"), "MY_eqscape");
     showcase::apply(*gui);
@@ -237,9 +238,16 @@ TEST_F(FrameReference, PaintsOnlyWhenSomethingChanged) {
     const uint64_t opened = swaps();
     view->pump();
     EXPECT_EQ(swaps(), opened) << "nothing changed";
-    showcase::deliverSpectra(*gui);
+    gui->deliver(pins::spectrum, showcase::spectrumBlob(0, 0));
     view->pump();
-    EXPECT_EQ(swaps(), opened + 1) << "a new spectrum (its two channels at once)";
+    EXPECT_EQ(swaps(), opened) << "the input's half of a spectrum: its output's half follows";
+    gui->deliver(pins::spectrum, showcase::spectrumBlob(1, 12));
+    view->pump();
+    EXPECT_EQ(swaps(), opened + 1) << "a new spectrum, both halves";
+    gui->deliver(pins::spectrum, showcase::spectrumBlob(0, 4));
+    gui->deliver(pins::spectrum, showcase::spectrumBlob(0, 8));
+    view->pump();
+    EXPECT_EQ(swaps(), opened + 2) << "a source sending its first channel alone is painted at each";
     gui->deliver(pins::analyser, int32_t(0));
     view->pump();
     const uint64_t off = swaps();
