@@ -221,10 +221,13 @@ private:
     void list(GLenum mode, const float* vertices, int32_t floatCount) {
         sketch_.flush(), eq::scene::drawList(mode, vertices, floatCount);
     }
-    void brokenStrip(const float* vertices, int32_t floatCount, float jump,
-                     const eq::scene::ViewPlacement* view = nullptr) {
-        sketch_.flush(), brokenStrip_.draw(vertices, floatCount, jump, view);
+    void brokenStrip(const float* vertices, int32_t floatCount, const eq::scene::StripDrawing& how) {
+        sketch_.flush(), brokenStrip_.draw(vertices, floatCount, how);
     }
+    // Where the plot's curves land in the view: x in plot columns (zoomed
+    // and panned), y as `perUnit` pixels down per unit of the curve from the
+    // centre line.
+    eq::scene::ViewPlacement plotPlacement(float perUnit) const;
     void polygon(GLenum mode, int32_t n, float r, float x, float y) { sketch_.polygon(mode, n, r, x, y); }
     void colourText(FontelFont& font, float x, float y, const char* text, float r, float g, float b, float a) {
         sketch_.flush(), font.drawTextInColour(x, y, text, r, g, b, a);

@@ -144,20 +144,36 @@ struct ViewPlacement {
     bool outside(const float* a, const float* b) const;
 };
 
+// How a line strip is drawn as separate segments (BrokenStrip).
+struct StripDrawing {
+    static constexpr float noJump = 3.0e38f;
+    // Neighbours whose y differ by more than this are not joined (a wrapped
+    // phase, where the curve breaks instead of crossing the plot).
+    float jump = noJump;
+    // Given, the segments wholly outside the view are left out.
+    const ViewPlacement* view = nullptr;
+    // Runs of points along one nearly level line (within flatness pixels of
+    // it, its slope within maxFlatSlope) drawn as that line: for a view
+    // placing the points on whole pixel columns (zoom 1), where a smoothed
+    // line's ends meet between pixel centres and a run draws as its pieces
+    // did, within a step or two of 255. Needs `view`.
+    bool mergeFlatRuns = false;
+    static constexpr float flatness = 1.0f / 128.0f, maxFlatSlope = 1.0f / 16.0f;
+};
+
 // A line strip through a list of (x, y) floats drawn as one list of
 // separate lines: each segment of the strip that is kept, once, as the
-// strip would draw it. Left out: segments between neighbours whose y differ
-// by more than `jump` (a wrapped phase, where the curve breaks instead of
-// crossing the plot), and, given the view's placement, segments that lie
-// wholly outside it. The segments live here, not on the stack: GL keeps the
-// array's address after the draw.
+// strip would draw it (see StripDrawing for what is left out or joined). The
+// segments live here, not on the stack: GL keeps the array's address after
+// the draw.
 class BrokenStrip {
 public:
     static constexpr int32_t capacity = 40000;  // floats: a strip of 10,000 points
-    static constexpr float noJump = 3.0e38f;
-    void draw(const float* vertices, int32_t floatCount, float jump, const ViewPlacement* view = nullptr);
+    void draw(const float* vertices, int32_t floatCount, const StripDrawing& how);
 
 private:
+    // The last point of the run of flat points from `first`.
+    int32_t flatRunEnd(const float* vertices, int32_t points, int32_t first, const StripDrawing& how) const;
     std::array<float, capacity> segments_{};
 };
 

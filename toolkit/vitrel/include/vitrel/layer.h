@@ -12,6 +12,11 @@
 // layer (one, one minus source alpha) gives what the draws would have made
 // straight over the pixels below, up to the rounding of one 8-bit step.
 //
+// Composing touches only the parts of the view the layer draws on: when the
+// layer is finished it is read back once and divided into tiles, and the
+// tiles where nothing was drawn (which would leave the pixels below as they
+// are) are left out of every composition.
+//
 // Where the context has no framebuffer objects (OpenGL 3.0 or
 // ARB_framebuffer_object), begin() answers false and the caller draws
 // straight into the frame as usual.
@@ -19,6 +24,8 @@
 // GUI thread, the view's context current. The GL objects belong to that
 // context: forget() them when the context goes (they go with it).
 #pragma once
+
+#include <vector>
 
 #include "platform/gl.h"
 
@@ -33,7 +40,8 @@ public:
     // the bindings unchanged, when it cannot.
     bool begin(int width, int height);
     // Binds again the framebuffer that was bound at begin(); the layer then
-    // holds what was drawn.
+    // holds what was drawn. Waits for the drawing to finish (to find the
+    // tiles drawn on).
     void end();
     bool drawing() const { return drawing_; }
     // Sets the blending of the draws that follow, in the layer's form while
@@ -47,11 +55,26 @@ public:
     void forget();
     bool holds() const { return holds_; }
 
+    static constexpr int tileSide = 16;  // pixels
+    // Tiles of the view drawn on, of all of them (after end()).
+    int tilesDrawnOn() const { return tilesDrawnOn_; }
+    int tileCount() const { return tileCount_; }
+
 private:
+    void findTilesDrawnOn();
+
     GLuint framebuffer_ = 0;
     GLuint texture_ = 0;
     int width_ = 0, height_ = 0;
     GLint previousDraw_ = 0, previousRead_ = 0;
     bool drawing_ = false;
     bool holds_ = false;
+    // The layer read back, and the runs of tiles drawn on as triangles: view
+    // corners (-1..1) and texture corners, two floats per vertex. Sized when
+    // the layer's size changes, not per frame.
+    std::vector<GLubyte> pixels_;
+    std::vector<char> tileRow_;  // whether each tile of a row is drawn on
+    std::vector<GLfloat> corners_, textureCorners_;
+    int vertexCount_ = 0;
+    int tilesDrawnOn_ = 0, tileCount_ = 0;
 };
