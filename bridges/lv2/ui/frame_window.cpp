@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <string>
-#include <type_traits>
 
 #include "host/error.h"
 
@@ -107,16 +107,18 @@ void FrameWindow::show(const platform::Frame& frame) {
     pixels_.resize(size_t(frame.width) * size_t(frame.height));
     const uint8_t* rgba = frame.rgba.data();
     const int r = x_->redShift, g = x_->greenShift, b = x_->blueShift;
-    const auto convert = [&](auto red, auto green, auto blue) {
-        for (size_t i = 0; i < pixels_.size(); ++i)
-            pixels_[i] = uint32_t(rgba[4 * i]) << red | uint32_t(rgba[4 * i + 1]) << green |
-                         uint32_t(rgba[4 * i + 2]) << blue;
-    };
-    // The usual 24-bit visual with its shifts known to the compiler, so the
-    // loop runs in vector steps; any other as it comes.
-    if (r == 16 && g == 8 && b == 0) convert(std::integral_constant<int, 16>{}, std::integral_constant<int, 8>{},
-                                             std::integral_constant<int, 0>{});
-    else convert(r, g, b);
+    if (r == 16 && g == 8 && b == 0 && std::endian::native == std::endian::little) {
+        // The usual 24-bit visual: each pixel's red and blue bytes trade
+        // places, a word at a time (the loop runs in vector steps).
+        for (size_t i = 0; i < pixels_.size(); ++i) {
+            uint32_t word;
+            std::memcpy(&word, rgba + 4 * i, 4);
+            pixels_[i] = (word & 0xffu) << 16 | (word & 0xff00u) | (word >> 16 & 0xffu);
+        }
+    } else {
+        for (size_t i = 0; i < pixels_.size(); ++i, rgba += 4)
+            pixels_[i] = uint32_t(rgba[0]) << r | uint32_t(rgba[1]) << g | uint32_t(rgba[2]) << b;
+    }
     draw();
 }
 
