@@ -13,6 +13,8 @@
 //
 // SUITE_RECORD_REFERENCE_FRAMES=1 writes the frames as the new kept ones
 // instead: only for a change of what a frame shows, looked at first.
+// SUITE_SIDE_BY_SIDE=DIR writes each kept frame beside today's as
+// DIR/<row>.png, to look at.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +149,8 @@ TEST_F(FrameReference, EveryFrameOfTheTableIsItsKeptFrameWithinTolerance) {
         }
         const auto kept = loadReferencePng(referencePath(row));
         ASSERT_TRUE(kept.has_value()) << "no kept frame " << referencePath(row);
+        if (const char* dir = std::getenv("SUITE_SIDE_BY_SIDE"))
+            host::savePng(sideBySide(*kept, *made), std::filesystem::path(dir) / (std::string(row.name) + ".png"));
         const FrameDifference difference = compareFrames(*made, *kept);
         std::printf("%-20s %s\n", row.name, difference.describe().c_str());
         if (difference.withinTolerance()) continue;

@@ -91,6 +91,22 @@ std::string FrameDifference::describe() const {
     return text;
 }
 
+platform::Frame sideBySide(const platform::Frame& left, const platform::Frame& right) {
+    constexpr int gap = 8;
+    platform::Frame both;
+    both.width = left.width + gap + right.width;
+    both.height = left.height;
+    both.rgba.assign(size_t(both.width) * size_t(both.height) * 4, 255);
+    const auto place = [&](const platform::Frame& f, int x0) {
+        for (int y = 0; y < std::min(f.height, both.height); ++y)
+            std::copy_n(f.rgba.begin() + ptrdiff_t(y) * f.width * 4, size_t(f.width) * 4,
+                        both.rgba.begin() + (ptrdiff_t(y) * both.width + x0) * 4);
+    };
+    place(left, 0);
+    place(right, left.width + gap);
+    return both;
+}
+
 platform::Frame differencePicture(const platform::Frame& frame, const platform::Frame& reference) {
     platform::Frame picture;
     if (frame.width != reference.width || frame.height != reference.height) return picture;

@@ -35,6 +35,9 @@ struct FrameDifference {
 };
 FrameDifference compareFrames(const platform::Frame& frame, const platform::Frame& reference);
 
+// Two frames side by side (the left one's height), 8 pixels apart.
+platform::Frame sideBySide(const platform::Frame& left, const platform::Frame& right);
+
 // A picture of where two frames differ: black where alike, brighter the more
 // they differ (red beyond the small step).
 platform::Frame differencePicture(const platform::Frame& frame, const platform::Frame& reference);
