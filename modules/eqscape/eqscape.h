@@ -15,7 +15,8 @@
 // Files by concern: eqscape_pins.cpp (pins and handlers), eqscape_view.cpp
 // (the view's life and the frame's order), eqscape_plot.cpp (the plot's
 // elements), eqscape_labels.cpp (labels, callouts, buttons and readout),
-// eqscape_mouse.cpp (editing with the mouse, the timer) and eqscape_panel.cpp
+// eqscape_clicks.cpp (clicks and their gestures, the timer), eqscape_drags.cpp
+// (the pointer, drags and the button-up) and eqscape_panel.cpp
 // (the display settings panel and its themes).
 #pragma once
 
@@ -132,7 +133,8 @@ private:
     void repaint() { requestRepaint(); }
     void startRepairTimer();
 
-    // The mouse (eqscape_mouse.cpp).
+    // The mouse: clicks and the timer (eqscape_clicks.cpp), the pointer and
+    // drags (eqscape_drags.cpp).
     void mapPointer(int32_t x, int32_t y);
     float pointerGain(int32_t y) const;
     bool nodeHit(const eq::EqBand& band, int32_t y) const;

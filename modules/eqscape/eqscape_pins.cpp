@@ -2,6 +2,7 @@
 // selected-band pins mirrored for a host panel, and the analyser's blob pin.
 #include "eqscape.h"
 #include "flag_hold.h"
+#include "modifier_keys.h"
 
 #include <algorithm>
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr UINT_PTR repairTimer = 0;
 constexpr UINT repairPeriodMs = 20;
-
-bool leftAltHeld() { return GetAsyncKeyState(VK_LMENU) < 0; }
 
 bool within(float value, float low, float high) { return value >= low && value <= high; }  // NaN is outside
 
@@ -186,7 +185,7 @@ void eqscape::publishBand(int32_t k) {
 }
 
 void eqscape::publishSelection(int32_t k) {
-    if (leftAltHeld() || rangeDragActive_) return;
+    if (eq::keys::leftAltHeld() || rangeDragActive_) return;
     if (k < 0 || k >= eq::bandCount) return;
     const eq::EqBand& band = bands_[size_t(k)];
     trueStereo_.setValue(stereoMode_.value() == eq::TrueStereo);
