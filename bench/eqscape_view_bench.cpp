@@ -1,12 +1,15 @@
 // The EQ editor's view in Mesa's software rasteriser at 900 x 440, in its
 // showcase state (ten active bands of mixed types, SPLIT STEREO with two
-// totals, phase shown, node info on, analyser traces): one whole paint (the
-// frame drawn, swapped and read back by the stand-in) beside the machine's
+// totals, phase shown, node info on, analyser traces): paints (the frame
+// drawn, swapped and read back by the stand-in) beside the machine's
 // baseline, a paint of the same size that draws next to nothing (the test
 // display: a clear and two small rectangles), with the ratio of the two
-// ("times_clear_only"); and the CPU side of a frame alone, from the return of
-// its clear to the return of its last draw call, with the array draw calls
-// and heap allocations it makes ("draw_calls" and "allocations" per frame).
+// ("times_clear_only"). Two paints matter: one after a new spectrum alone
+// (what a musician watching the analyser pays some forty times a second) and
+// a whole frame after an edit (a band's gain changed: every layer drawn
+// again). Then the CPU side of a whole frame alone, from the return of its
+// clear to the return of its last draw call, with the array draw calls and
+// heap allocations it makes ("draw_calls" and "allocations" per frame).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -85,17 +88,49 @@ void paintAClearOnlyFrame(benchmark::State& state) {
 }
 BENCHMARK(paintAClearOnlyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void paintTheEditor(benchmark::State& state) {
-    Editor editor;
+// Times `step` (one paint after its change) over the benchmark's iterations,
+// with the process's processor time per step ("cpu_ms"), then beside the
+// clear-only paint in the same run ("times_clear_only").
+template <class Step>
+void paintsBesideClearOnly(benchmark::State& state, Step step) {
     const double cpuBefore = processCpuSeconds();
-    for (auto _ : state) editor.view.paint();
+    for (auto _ : state) step();
     state.counters["cpu_ms"] = 1e3 * (processCpuSeconds() - cpuBefore) / double(std::max<int64_t>(state.iterations(), 1));
-    // The baseline measured in the same run, right after.
     host::View& clearOnly = clearOnlyView();
     clearOnly.paint();
-    const double editorFrame = wallPerPaint([&] { editor.view.paint(); }, 20);
+    const double editorFrame = wallPerPaint(step, 20);
     const double clearFrame = wallPerPaint([&] { clearOnly.paint(); }, 20);
     state.counters["times_clear_only"] = editorFrame / clearFrame;
+}
+
+// The showcase with the analyser on (IN V OUT) and only a new spectrum since
+// the last frame: the two channels' blobs arrive (as fftfeed sends them,
+// one after the other) and the view paints once.
+void paintAnAnalyserFrame(benchmark::State& state) {
+    Editor editor;
+    editor.gui->deliver(eq::pins::analyser, int32_t(3));
+    const host::Bytes blobs[2][2] = {{showcase::spectrumBlob(0, 0), showcase::spectrumBlob(1, 12)},
+                                     {showcase::spectrumBlob(0, 6), showcase::spectrumBlob(1, 20)}};
+    editor.view.paint();
+    int n = 0;
+    paintsBesideClearOnly(state, [&] {
+        const auto& pair = blobs[n++ % 2];
+        editor.gui->deliver(eq::pins::spectrum, pair[0]);
+        editor.gui->deliver(eq::pins::spectrum, pair[1]);
+        editor.view.pump();
+    });
+}
+BENCHMARK(paintAnAnalyserFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A whole frame after an edit: band 6's gain changes (as the host delivers
+// it), its curves and the totals are worked out again, and the view paints.
+void paintTheEditor(benchmark::State& state) {
+    Editor editor;
+    int n = 0;
+    paintsBesideClearOnly(state, [&] {
+        editor.gui->deliver(eq::pins::band(5, eq::pins::gain), n++ % 2 == 0 ? 5.5f : 5.0f);
+        editor.view.paint();
+    });
 }
 BENCHMARK(paintTheEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -117,7 +152,11 @@ BENCHMARK(paintTheEditorAfterAThemeChange)->Unit(benchmark::kMillisecond)->UseRe
 
 void cpuSideOfAFrame(benchmark::State& state) {
     Editor editor;
-    bench_support::measureFrameCpuSide(state, [&] { editor.view.paint(); });
+    int n = 0;
+    bench_support::measureFrameCpuSide(state, [&] {
+        editor.gui->deliver(eq::pins::band(5, eq::pins::gain), n++ % 2 == 0 ? 5.5f : 5.0f);
+        editor.view.paint();
+    });
 }
 BENCHMARK(cpuSideOfAFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

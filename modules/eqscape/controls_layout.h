@@ -1,6 +1,6 @@
 // Where the view puts its small controls and labels around the plot: the one
 // table their drawing (eqscape_labels.cpp) and their hit tests
-// (eqscape_mouse.cpp) read. x is measured as each entry says (from the view's
+// (eqscape_clicks.cpp) read. x is measured as each entry says (from the view's
 // centre line, its left edge or its right edge), y from the top edge or up
 // from the bottom edge. The settings panel has its own table
 // (panel_layout.h).

@@ -15,7 +15,8 @@
 // Files by concern: eqscape_pins.cpp (pins and handlers), eqscape_view.cpp
 // (the view's life and the frame's order), eqscape_plot.cpp (the plot's
 // elements), eqscape_labels.cpp (labels, callouts, buttons and readout),
-// eqscape_mouse.cpp (editing with the mouse, the timer) and eqscape_panel.cpp
+// eqscape_clicks.cpp (clicks and their gestures, the timer), eqscape_drags.cpp
+// (the pointer, drags and the button-up) and eqscape_panel.cpp
 // (the display settings panel and its themes).
 #pragma once
 
@@ -31,6 +32,7 @@
 #include "scene.h"
 #include "totals.h"
 #include "vitrel/gl_view.h"
+#include "vitrel/layer.h"
 #include "vitrel/shader.h"
 #include "vitrel/snapshot.h"
 
@@ -131,7 +133,8 @@ private:
     void repaint() { requestRepaint(); }
     void startRepairTimer();
 
-    // The mouse (eqscape_mouse.cpp).
+    // The mouse: clicks and the timer (eqscape_clicks.cpp), the pointer and
+    // drags (eqscape_drags.cpp).
     void mapPointer(int32_t x, int32_t y);
     float pointerGain(int32_t y) const;
     bool nodeHit(const eq::EqBand& band, int32_t y) const;
@@ -156,7 +159,7 @@ private:
     // The view (eqscape_view.cpp): set-up of one opening, one frame.
     void viewOpened(int width, int height) override;
     void paintView() override { drawFrame(); }
-    void viewClosing() override { backdrop_.forget(); }
+    void viewClosing() override { backdrop_.forget(), overlay_.forget(); }
     void viewSetUp(int32_t width, int32_t height);
     VitrelProgram loadProgram(const char* vertexFile, const char* fragmentFile);
     void loadFonts(int32_t width, int32_t height);
@@ -168,6 +171,13 @@ private:
     using BackdropKey = std::array<uint32_t, 20>;
     BackdropKey backdropKey() const;
     bool drawsBackdrop() const { return !backdropReused_; }
+    // Everything above the analyser (the bands, the curves, the nodes, the
+    // labels, the controls, the panel): drawn into the overlay layer when
+    // what it is drawn from changed, else the layer is laid over again. A
+    // new spectrum alone changes nothing of it (but the difference curve in
+    // hold mode 2).
+    uint64_t overlayKey() const;
+    void drawOverlay();
     // The plot (eqscape_plot.cpp).
     void drawBackground();
     void drawTitle();
@@ -208,14 +218,18 @@ private:
     }
     void translate(float x, float y) { sketch_.flush(), glTranslatef(x, y, 0.0f); }
     void scale(float x, float y) { sketch_.flush(), glScalef(x, y, 1.0f); }
-    void blendFunc(GLenum source, GLenum destination) { sketch_.flush(), glBlendFunc(source, destination); }
+    void blendFunc(GLenum source, GLenum destination) { sketch_.flush(), overlay_.blend(source, destination); }
     void lineWidth(float width) { sketch_.flush(), glLineWidth(width); }
     void list(GLenum mode, const float* vertices, int32_t floatCount) {
         sketch_.flush(), eq::scene::drawList(mode, vertices, floatCount);
     }
-    void brokenStrip(const float* vertices, int32_t floatCount, float jump) {
-        sketch_.flush(), brokenStrip_.draw(vertices, floatCount, jump);
+    void brokenStrip(const float* vertices, int32_t floatCount, const eq::scene::StripDrawing& how) {
+        sketch_.flush(), brokenStrip_.draw(vertices, floatCount, how);
     }
+    // Where the plot's curves land in the view: x in plot columns (zoomed
+    // and panned), y as `perUnit` pixels down per unit of the curve from the
+    // centre line.
+    eq::scene::ViewPlacement plotPlacement(float perUnit) const;
     void polygon(GLenum mode, int32_t n, float r, float x, float y) { sketch_.polygon(mode, n, r, x, y); }
     void colourText(FontelFont& font, float x, float y, const char* text, float r, float g, float b, float a) {
         sketch_.flush(), font.drawTextInColour(x, y, text, r, g, b, a);
@@ -261,6 +275,7 @@ private:
     DragMode dragMode_ = DragMode::None;
     uint8_t publishLock_ = 0;
     int32_t editLinkCount_ = 0;
+    int32_t lastSpectrumChannel_ = -1;  // of the last spectrum blob taken
     uint8_t rangeEchoSkip_ = 0;
     uint8_t rangeDragActive_ = 0;
     float currentRange_ = 0.0f;
@@ -290,6 +305,9 @@ private:
     BackdropKey backdropKey_{};   // of the backdrop kept
     BackdropKey lastFrameKey_{};  // of the last frame's
     bool backdropReused_ = false;  // in this frame
+    VitrelLayer overlay_;
+    uint64_t overlayKey_ = 0;            // of what the overlay layer holds; 0: nothing
+    eq::scene::UniformMirror afterOverlay_;  // the uniforms as drawing the overlay left them
     eq::scene::Sketch sketch_;
     eq::scene::BrokenStrip brokenStrip_;
     static_assert(eq::scene::BrokenStrip::capacity >= 4 * eq::totalCapacity, "a phase curve's segments fit one draw");

@@ -2,6 +2,7 @@
 // selected-band pins mirrored for a host panel, and the analyser's blob pin.
 #include "eqscape.h"
 #include "flag_hold.h"
+#include "modifier_keys.h"
 
 #include <algorithm>
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr UINT_PTR repairTimer = 0;
 constexpr UINT repairPeriodMs = 20;
-
-bool leftAltHeld() { return GetAsyncKeyState(VK_LMENU) < 0; }
 
 bool within(float value, float low, float high) { return value >= low && value <= high; }  // NaN is outside
 
@@ -186,7 +185,7 @@ void eqscape::publishBand(int32_t k) {
 }
 
 void eqscape::publishSelection(int32_t k) {
-    if (leftAltHeld() || rangeDragActive_) return;
+    if (eq::keys::leftAltHeld() || rangeDragActive_) return;
     if (k < 0 || k >= eq::bandCount) return;
     const eq::EqBand& band = bands_[size_t(k)];
     trueStereo_.setValue(stereoMode_.value() == eq::TrueStereo);
@@ -401,7 +400,14 @@ void eqscape::rebuildAnalyserAxis() { eq::rebuildAnalyserAxis(spectra_, sampleRa
 void eqscape::onSpectrum() {
     if (analyser_.value() <= 0) return;
     const auto* bytes = static_cast<const uint8_t*>(spectrum_.valueBytes());
-    if (eq::applySpectrumBlob(spectra_, bytes, spectrum_.valueSize(), analyserHold_.value())) repaint();
+    if (!eq::applySpectrumBlob(spectra_, bytes, spectrum_.valueSize(), analyserHold_.value())) return;
+    // The source analyses its input, then 25 ms later its output, of the
+    // same stretch of audio: the pair is one new spectrum, painted once,
+    // when its second half has arrived. A source that sends its first
+    // channel alone, twice running, is painted at each.
+    const int32_t channel = spectrum_blob::readWord(bytes + spectrum_blob::channelOffset);
+    if (channel != 0 || lastSpectrumChannel_ == 0) repaint();
+    lastSpectrumChannel_ = channel;
 }
 
 // Window ------------------------------------------------------------------

@@ -86,11 +86,15 @@ void eqscape::drawAnalyser() {
     scale(1.0f, eq::gainAxis::analyserPixelsPerDb(H));
     lineWidth(2.0f);
     const int32_t points = spectrumDrawPoints(spectra_.drawCount);
+    // Quiet bins lie below the view (-32 dB is its bottom edge): their
+    // segments are left out.
+    const ViewPlacement placement = plotPlacement(eq::gainAxis::analyserPixelsPerDb(H));
+    const StripDrawing visible{.view = &placement};
     setDrawType(first);
-    list(GL_LINE_STRIP, &spectra_.input[0].x, 2 * points);
+    brokenStrip(&spectra_.input[0].x, 2 * points, visible);
     setDrawType(first + 1);
     blendFunc(GL_SRC_ALPHA, GL_ONE);
-    list(GL_LINE_STRIP, &spectra_.output[0].x, 2 * points);
+    brokenStrip(&spectra_.output[0].x, 2 * points, visible);
     blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     scale(1.0f, -64.0f / H);
     scale(1.0f, vScale_);
@@ -98,8 +102,24 @@ void eqscape::drawAnalyser() {
 
 void eqscape::drawDifference() {
     setDrawType(Difference);
-    list(GL_LINE_STRIP, &spectra_.difference[0].x, 2 * spectrumDrawPoints(spectra_.drawCount));
+    const ViewPlacement placement = plotPlacement(vScale_);
+    brokenStrip(&spectra_.difference[0].x, 2 * spectrumDrawPoints(spectra_.drawCount), {.view = &placement});
 }
+
+ViewPlacement eqscape::plotPlacement(float perUnit) const {
+    return {plotZoom(), panShift_, perUnit, viewHeight() / 2.0f, viewWidth(), viewHeight()};
+}
+
+namespace {
+
+// The band and total curves have a point on every plot column: at zoom 1
+// every point lies on a whole pixel column, where runs of nearly level
+// points may be drawn as one line (StripDrawing::mergeFlatRuns).
+StripDrawing curveDrawing(const ViewPlacement& placement, float zoom, float jump = StripDrawing::noJump) {
+    return {.jump = jump, .view = &placement, .mergeFlatRuns = zoom == 1.0f && placement.shiftX == 0.0f};
+}
+
+}  // namespace
 
 namespace {
 
@@ -135,6 +155,7 @@ int32_t eqscape::fillTrianglesWithPixels(const eq::EqBand& band) {
 
 void eqscape::drawBandCurves(bool withTotals) {
     lineWidth(1.0f);
+    const ViewPlacement placement = plotPlacement(vScale_);
     const bool additive = blend_.value() == 2 || blend_.value() == 3;
     if (additive) blendFunc(GL_SRC_ALPHA, GL_ONE);
     for (int32_t i = 0; i < bandCount_; ++i) {
@@ -156,7 +177,7 @@ void eqscape::drawBandCurves(bool withTotals) {
             }
         }
         setDrawType(BandOutline);
-        list(GL_LINE_STRIP, band.outlineList.data(), band.outlineCount);
+        brokenStrip(band.outlineList.data(), band.outlineCount, curveDrawing(placement, plotZoom()));
     }
     if (additive) blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (withTotals) drawTotals();
@@ -174,21 +195,25 @@ void eqscape::drawTotals() {
         // The phases lie in -1..1: a step of more than 1 between columns is a
         // wrap, where the curve breaks instead of crossing the plot.
         constexpr float wrapJump = 1.0f;
+        const ViewPlacement phasePlacement = plotPlacement(eq::gainAxis::phaseReach(H));
+        const StripDrawing phaseDrawing = curveDrawing(phasePlacement, plotZoom(), wrapJump);
         setDrawType(two ? totalPhaseA(m) : TotalPhase);
-        brokenStrip(&totals_.phaseA[0].x, totals_.phaseCountA, wrapJump);
+        brokenStrip(&totals_.phaseA[0].x, totals_.phaseCountA, phaseDrawing);
         if (two) {
             setDrawType(totalPhaseA(m) + 1);
-            brokenStrip(&totals_.phaseB[0].x, totals_.phaseCountB, wrapJump);
+            brokenStrip(&totals_.phaseB[0].x, totals_.phaseCountB, phaseDrawing);
         }
         scale(1.0f, 1.0f / eq::gainAxis::phaseReach(H));
         scale(1.0f, vScale_);
     }
     lineWidth(2.0f);
+    const ViewPlacement placement = plotPlacement(vScale_);
+    const StripDrawing drawing = curveDrawing(placement, plotZoom());
     setDrawType(two ? totalMagnitudeA(m) : TotalMagnitude);
-    list(GL_LINE_STRIP, &totals_.magnitudeA[0].x, totals_.magnitudeCountA);
+    brokenStrip(&totals_.magnitudeA[0].x, totals_.magnitudeCountA, drawing);
     if (two) {
         setDrawType(totalMagnitudeA(m) + 1);
-        list(GL_LINE_STRIP, &totals_.magnitudeB[0].x, totals_.magnitudeCountB);
+        brokenStrip(&totals_.magnitudeB[0].x, totals_.magnitudeCountB, drawing);
     }
 }
 

@@ -1,7 +1,9 @@
 // The editor's view: its set-up at each opening (programs, band preparation,
 // strips, fonts) and the frame in painter's order with its transforms. The
 // elements themselves are in eqscape_plot.cpp and eqscape_labels.cpp.
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
@@ -44,6 +46,8 @@ void eqscape::viewSetUp(int32_t width, int32_t height) {
     vitrelDefaultState();
 
     backdrop_.forget();  // the last opening's context is gone
+    overlay_.forget();
+    overlayKey_ = 0;
     sent_.forget();
     sceneProgram_ = loadProgram("eqscape.vert", "eqscape.frag");
     uniforms_.lookUp(sceneProgram_.program);
@@ -164,6 +168,78 @@ eqscape::BackdropKey eqscape::backdropKey() const {
             0u};
 }
 
+namespace {
+
+// A 64-bit digest of what the overlay is drawn from (FNV-1a over 32-bit
+// words): two states with the same digest draw the same overlay.
+class Digest {
+public:
+    void add(uint32_t word) { value_ = (value_ ^ word) * 0x100000001b3ull; }
+    void add(int32_t word) { add(uint32_t(word)); }
+    void add(float f) { add(std::bit_cast<uint32_t>(f)); }
+    void add(double d) {
+        const auto bits = std::bit_cast<uint64_t>(d);
+        add(uint32_t(bits)), add(uint32_t(bits >> 32));
+    }
+    void add(const void* pointer) { add(uint64_t(reinterpret_cast<uintptr_t>(pointer))); }
+    void add(uint64_t bits) { add(uint32_t(bits)), add(uint32_t(bits >> 32)); }
+    // The first `count` floats of an array (a count outside it: as far as it goes).
+    template <size_t N>
+    void addFloats(const std::array<float, N>& floats, int32_t count) {
+        add(count);
+        for (size_t i = 0, n = std::min(size_t(std::max(count, 0)), N); i < n; ++i) add(floats[i]);
+    }
+    template <size_t N>
+    void addPoints(const std::array<eq::CurvePoint, N>& points, int32_t floatCount) {
+        add(floatCount);
+        for (size_t i = 0, n = std::min(size_t(std::max(floatCount, 0)) / 2, N); i < n; ++i)
+            add(points[i].x), add(points[i].y);
+    }
+    uint64_t value() const { return value_ == 0 ? 1 : value_; }  // 0 is no key
+
+private:
+    uint64_t value_ = 0xcbf29ce484222325ull;
+};
+
+}  // namespace
+
+uint64_t eqscape::overlayKey() const {
+    Digest d;
+    for (const float f : {viewWidth(), viewHeight(), marginX_, marginY_, vScale_, panShift_, currentRange_, mouseFrequency_})
+        d.add(f);
+    // The pins the overlay shows.
+    for (const mp::MpGuiPin<int32_t>* pin : {&stereoMode_, &nodeInfo_, &showPhase_, &analyser_, &sampling_, &readout_,
+                                             &multi_, &blend_, &analyserHold_})
+        d.add(pin->value());
+    for (const mp::MpGuiPin<float>* pin : {&sampleRate_, &dbRange_, &zoom_, &pan_, &hue_, &saturation_, &lightness_,
+                                           &fillAlpha_, &titleFade_})
+        d.add(pin->value());
+    // The editor's state it shows.
+    d.add(pointerX_), d.add(mouseColumn_), d.add(bandCount_);
+    d.add(int32_t(panel_.open)), d.add(panel_.openness), d.add(panel_.page), d.add(panel_.direction);
+    d.add(panel_.heldSlider), d.add(panel_.lastPreset);
+    for (const auto& order : drawOrder_)
+        for (const int32_t k : order) d.add(k);
+    // The bands, their curves and the totals as drawn.
+    for (const eq::EqBand& band : bands_) {
+        for (const double v : {band.frequency, band.bandwidth, band.gain}) d.add(v);
+        for (const int32_t v : {band.type, band.order, band.active, band.routing}) d.add(v);
+        d.add(band.longLabel.data()), d.add(uint64_t(band.longLabel.size()));
+        d.addFloats(band.outlineList, band.outlineCount);
+        d.addFloats(band.fillPoints, band.fillPointCount);
+    }
+    d.add(totals_.combineMode);
+    d.addPoints(totals_.magnitudeA, totals_.magnitudeCountA);
+    d.addPoints(totals_.magnitudeB, totals_.magnitudeCountB);
+    d.addPoints(totals_.phaseA, totals_.phaseCountA);
+    d.addPoints(totals_.phaseB, totals_.phaseCountB);
+    // The difference curve, drawn among the bands in hold mode 2.
+    if (analyserHold_.value() == 2) d.addPoints(spectra_.difference, 2 * std::clamp(spectra_.drawCount / 4, 0, eq::spectrumCapacity));
+    // The uniforms it starts from.
+    for (int32_t i = 0; i < 9; ++i) d.add(uint32_t(sent_.known(i))), d.add(sent_.bits(i));
+    return d.value();
+}
+
 void eqscape::drawFrame() {
     using namespace eq::scene;
     const float W = viewWidth(), H = viewHeight();
@@ -213,6 +289,31 @@ void eqscape::drawFrame() {
     lastFrameKey_ = key;
     backdropReused_ = false;
     drawAnalyser();
+
+    const uint64_t overlay = overlayKey();
+    if (overlay == overlayKey_ && overlay_.compose(int(W), int(H))) {
+        sent_.bringTo(afterOverlay_, uniforms_);  // as drawing it would have left them
+    } else {
+        sketch_.flush();
+        const bool layered = overlay_.begin(int(W), int(H));
+        overlayKey_ = layered ? overlay : 0;
+        if (layered) overlay_.blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        drawOverlay();
+        sketch_.flush();
+        if (layered) {
+            overlay_.end();
+            overlay_.blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            afterOverlay_ = sent_;
+            overlay_.compose(int(W), int(H));
+        }
+    }
+    glFlush();
+}
+
+void eqscape::drawOverlay() {
+    const float H = viewHeight();
+    const float zoom = plotZoom();
+
     const int32_t hold = analyserHold_.value();
     if (hold == 0 || hold == 1) {
         drawBandCurves(true);
@@ -238,6 +339,4 @@ void eqscape::drawFrame() {
     drawCornerButtons();
     drawVersion();
     if (panel_.open) drawSettingsPanel();
-    sketch_.flush();
-    glFlush();
 }

@@ -1,5 +1,5 @@
 // Where the display settings panel puts its controls: the one table its
-// drawing (eqscape_panel.cpp) and its hit tests (eqscape_mouse.cpp) read.
+// drawing (eqscape_panel.cpp) and its hit tests (eqscape_clicks.cpp) read.
 // x runs from the view's centre line, so the panel stays centred at every
 // view width; y from the view's top (the panel keeps its height and hangs
 // 30 pixels below the top edge whatever the view's height).

@@ -1,6 +1,7 @@
 #include "scene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace eq::scene {
@@ -23,6 +24,21 @@ int32_t Uniforms::indexOf(GLint location) const {
     for (int32_t i = 0; i < 9; ++i)
         if (all[i] == location) return i;
     return -1;
+}
+
+GLint Uniforms::at(int32_t index) const {
+    const GLint all[9] = {node, drawType, hue, saturation, lightness, forceAlpha, fillAlpha, monochrome, blend};
+    return index >= 0 && index < 9 ? all[index] : -1;
+}
+
+void UniformMirror::bringTo(const UniformMirror& other, const Uniforms& uniforms) {
+    for (int32_t i = 0; i < 9; ++i) {
+        if (!other.known(i) || (known(i) && bits(i) == other.bits(i))) continue;
+        const uint32_t value = other.bits(i);
+        if (Uniforms::isInt(i)) glUniform1i(uniforms.at(i), std::bit_cast<int32_t>(value));
+        else glUniform1f(uniforms.at(i), std::bit_cast<float>(value));
+        write(i, value);
+    }
 }
 
 bool UniformMirror::write(int32_t index, uint32_t bits) {
@@ -101,14 +117,52 @@ void drawList(GLenum mode, const float* vertices, int32_t floatCount) {
     glDrawArrays(mode, 0, floatCount / 2);
 }
 
-void BrokenStrip::draw(const float* vertices, int32_t floatCount, float jump) {
+bool ViewPlacement::outside(const float* a, const float* b) const {
+    const float ax = scaleX * a[0] + shiftX, bx = scaleX * b[0] + shiftX;
+    const float ay = scaleY * a[1] + shiftY, by = scaleY * b[1] + shiftY;
+    // Comparisons with a value that is not a number are false: such a
+    // segment is kept.
+    return (ax < -reach && bx < -reach) || (ax > width + reach && bx > width + reach) ||
+           (ay < -reach && by < -reach) || (ay > height + reach && by > height + reach);
+}
+
+int32_t BrokenStrip::flatRunEnd(const float* vertices, int32_t points, int32_t first, const StripDrawing& how) const {
+    const ViewPlacement& v = *how.view;
+    const auto x = [&](int32_t i) { return v.scaleX * vertices[2 * i] + v.shiftX; };
+    const auto y = [&](int32_t i) { return v.scaleY * vertices[2 * i + 1] + v.shiftY; };
+    // The slopes (in view pixels) of the lines from the first point that
+    // pass within `flatness` of every point taken so far.
+    float low = -how.maxFlatSlope, high = how.maxFlatSlope;
+    int32_t end = first + 1;
+    const float x0 = x(first), y0 = y(first);
+    for (int32_t k = first + 1; k < points; ++k) {
+        if (std::fabs(vertices[2 * k + 1] - vertices[2 * k - 1]) > how.jump) break;
+        const float dx = x(k) - x0;
+        if (!(dx > 0.0f)) break;
+        const float slope = (y(k) - y0) / dx;
+        if (!(slope >= low && slope <= high)) break;  // not a number: no run
+        end = k;
+        low = std::max(low, (y(k) - how.flatness - y0) / dx);
+        high = std::min(high, (y(k) + how.flatness - y0) / dx);
+    }
+    return end;
+}
+
+void BrokenStrip::draw(const float* vertices, int32_t floatCount, const StripDrawing& how) {
+    const int32_t points = floatCount / 2;
+    const bool merge = how.mergeFlatRuns && how.view != nullptr;
     int32_t n = 0;
-    for (int32_t i = 1; i < floatCount / 2; ++i) {
-        const float* a = vertices + 2 * (i - 1);
-        const float* b = vertices + 2 * i;
-        if (std::fabs(b[1] - a[1]) > jump) continue;
+    for (int32_t i = 0; i + 1 < points;) {
+        // A run never spans a break; a segment alone may be one.
+        const int32_t next = merge ? flatRunEnd(vertices, points, i, how) : i + 1;
+        const float* a = vertices + 2 * i;
+        const float* b = vertices + 2 * next;
+        i = next;
+        if (std::fabs(b[1] - a[1]) > how.jump) continue;
+        if (how.view != nullptr && how.view->outside(a, b)) continue;
         if (n + 4 > capacity) drawList(GL_LINES, segments_.data(), n), n = 0;
-        std::copy_n(a, 4, segments_.begin() + n);
+        segments_[size_t(n)] = a[0], segments_[size_t(n + 1)] = a[1];
+        segments_[size_t(n + 2)] = b[0], segments_[size_t(n + 3)] = b[1];
         n += 4;
     }
     drawList(GL_LINES, segments_.data(), n);

@@ -63,6 +63,10 @@ struct Uniforms {
     void lookUp(GLuint program);
     // 0..8 for the location of one of the nine (in the order above), else -1.
     int32_t indexOf(GLint location) const;
+    // The location of the uniform at an index of that order (-1 outside it),
+    // and whether the program declares it an int (else a float).
+    GLint at(int32_t index) const;
+    static bool isInt(int32_t index) { return index == 0 || index == 1 || index == 7 || index == 8; }
 };
 
 // What the view last wrote to each of the nine uniforms: the program keeps a
@@ -78,6 +82,10 @@ public:
     uint32_t bits(int32_t index) const { return known(index) ? bits_[size_t(index)] : 0u; }
     // A new program: nothing known.
     void forget() { known_.fill(false); }
+    // Sends every value `other` knows that this one does not hold, as the
+    // program takes it, and notes it: the program then holds what it held
+    // when `other` was taken.
+    void bringTo(const UniformMirror& other, const Uniforms& uniforms);
 
 private:
     std::array<uint32_t, 9> bits_{};
@@ -125,17 +133,47 @@ private:
 // A list of (x, y) floats: `floatCount` / 2 vertices.
 void drawList(GLenum mode, const float* vertices, int32_t floatCount);
 
-// A line strip through a list of (x, y) floats, broken between neighbours
-// whose y differ by more than `jump` (a wrapped phase), drawn as one list of
-// separate lines: each segment of the strip that is kept, once, as the strip
-// would draw it. The segments live here, not on the stack: GL keeps the
-// array's address after the draw.
+// Where a list's (x, y) lands in the view, in pixels (x' = scaleX x +
+// shiftX, y' = scaleY y + shiftY), and the view's size: a segment of a
+// smoothed line that lies wholly beyond one edge of the view, farther than
+// the line reaches sideways and past its ends, draws no pixel.
+struct ViewPlacement {
+    float scaleX = 1, shiftX = 0, scaleY = 1, shiftY = 0;
+    float width = 0, height = 0;
+    static constexpr float reach = 4;  // pixels: half a 3-pixel line, its smoothed edge and end, and room to spare
+    bool outside(const float* a, const float* b) const;
+};
+
+// How a line strip is drawn as separate segments (BrokenStrip).
+struct StripDrawing {
+    static constexpr float noJump = 3.0e38f;
+    // Neighbours whose y differ by more than this are not joined (a wrapped
+    // phase, where the curve breaks instead of crossing the plot).
+    float jump = noJump;
+    // Given, the segments wholly outside the view are left out.
+    const ViewPlacement* view = nullptr;
+    // Runs of points along one nearly level line (within flatness pixels of
+    // it, its slope within maxFlatSlope) drawn as that line: for a view
+    // placing the points on whole pixel columns (zoom 1), where a smoothed
+    // line's ends meet between pixel centres and a run draws as its pieces
+    // did, within a step or two of 255. Needs `view`.
+    bool mergeFlatRuns = false;
+    static constexpr float flatness = 1.0f / 128.0f, maxFlatSlope = 1.0f / 16.0f;
+};
+
+// A line strip through a list of (x, y) floats drawn as one list of
+// separate lines: each segment of the strip that is kept, once, as the
+// strip would draw it (see StripDrawing for what is left out or joined). The
+// segments live here, not on the stack: GL keeps the array's address after
+// the draw.
 class BrokenStrip {
 public:
     static constexpr int32_t capacity = 40000;  // floats: a strip of 10,000 points
-    void draw(const float* vertices, int32_t floatCount, float jump);
+    void draw(const float* vertices, int32_t floatCount, const StripDrawing& how);
 
 private:
+    // The last point of the run of flat points from `first`.
+    int32_t flatRunEnd(const float* vertices, int32_t points, int32_t first, const StripDrawing& how) const;
     std::array<float, capacity> segments_{};
 };
 

@@ -59,7 +59,7 @@ TEST_F(EditorView, AFrameSetsTheElementCodesInPaintersOrder) {
     ASSERT_GE(lookups.size(), nine.size());
     EXPECT_EQ(std::vector<std::string>(lookups.begin(), lookups.begin() + 9), nine);
 
-    frame("protocol");
+    view->mouse(host::MouseAction::Move, 450, 300);  // paints: the readout changes, the whole frame is drawn
     const std::vector<std::string> plot{"12", "50", "30"};
     const auto bands = repeated(10, {"0", "1"});
     const std::vector<std::string> totals{"11", "2", "12", "2"};  // phase, magnitude, border, decibel labels
@@ -90,7 +90,7 @@ TEST_F(EditorView, AFrameAllocatesNothing) {
     // The module's own (C++) allocations: the GL driver mallocs for its own work.
     testing_support::AllocationCounter counter(host::CountedRoutes::OperatorNew);
     GlRecorder recorder(&counter);
-    frame("allocation");
+    view->mouse(host::MouseAction::Move, 450, 300);  // paints: the readout changes, the whole frame is drawn
     const auto& calls = recorder.calls();
     const GlCall* clear = nullptr;
     const GlCall* last = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "host/error.h"
@@ -166,9 +167,19 @@ void FrameWindow::show(const platform::Frame& frame) {
     pixelsWidth_ = frame.width, pixelsHeight_ = frame.height;
     pixels_.resize(size_t(frame.width) * size_t(frame.height));
     const uint8_t* rgba = frame.rgba.data();
-    for (size_t i = 0; i < pixels_.size(); ++i, rgba += 4)
-        pixels_[i] = uint32_t(rgba[0]) << x_->redShift | uint32_t(rgba[1]) << x_->greenShift |
-                     uint32_t(rgba[2]) << x_->blueShift;
+    const int r = x_->redShift, g = x_->greenShift, b = x_->blueShift;
+    if (r == 16 && g == 8 && b == 0 && std::endian::native == std::endian::little) {
+        // The usual 24-bit visual: each pixel's red and blue bytes trade
+        // places, a word at a time (the loop runs in vector steps).
+        for (size_t i = 0; i < pixels_.size(); ++i) {
+            uint32_t word;
+            std::memcpy(&word, rgba + 4 * i, 4);
+            pixels_[i] = (word & 0xffu) << 16 | (word & 0xff00u) | (word >> 16 & 0xffu);
+        }
+    } else {
+        for (size_t i = 0; i < pixels_.size(); ++i, rgba += 4)
+            pixels_[i] = uint32_t(rgba[0]) << r | uint32_t(rgba[1]) << g | uint32_t(rgba[2]) << b;
+    }
     draw();
 }
 

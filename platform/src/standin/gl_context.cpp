@@ -9,6 +9,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iostream>
 
 #include "state.h"
@@ -24,6 +26,7 @@ struct GlContext {
     int width = 0;
     int height = 0;
     bool viewportSet = false;
+    int packInvert = -1;  // whether glReadPixels gives rows from the top: -1 not yet asked
 };
 
 namespace {
@@ -92,6 +95,19 @@ bool initialiseEgl() {
     load(g.gl.renderbufferStorage, "glRenderbufferStorage");
     load(g.gl.framebufferRenderbuffer, "glFramebufferRenderbuffer");
     return true;
+}
+
+// The alpha byte of an RGBA pixel read as one word of this machine, all set.
+constexpr std::uint32_t opaque = std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu;
+
+// Whether glReadPixels can hand rows over from the top, asked once per
+// context (it is current).
+bool packInvertAvailable(GlContext& context) {
+    if (context.packInvert < 0) {
+        const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        context.packInvert = extensions != nullptr && std::strstr(extensions, "GL_MESA_pack_invert") != nullptr ? 1 : 0;
+    }
+    return context.packInvert == 1;
 }
 
 Window* windowOfDc(HDC dc) {
@@ -298,21 +314,33 @@ BOOL SwapBuffers(HDC dc) {
     const int width = context->width;
     const int height = context->height;
     // Read straight into the window's frame (its storage kept from frame to
-    // frame), then turned the right way up in place: GL gives the rows from
-    // the bottom.
+    // frame). GL gives the rows from the bottom: Mesa hands them over from
+    // the top when asked (MESA_pack_invert), else they are turned the right
+    // way up in place.
     platform::Frame& frame = window->frame;
     frame.width = width;
     frame.height = height;
     frame.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    const bool fromTop = packInvertAvailable(*context);
+    if (fromTop) glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    if (fromTop) glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
     glPopClientAttrib();
     g.gl.bindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
     const auto row = static_cast<std::ptrdiff_t>(width) * 4;
-    for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(frame.rgba.begin() + y * row, frame.rgba.begin() + (y + 1) * row,
-                         frame.rgba.begin() + (height - 1 - y) * row);
-    // The window's pixel format has no alpha: what the window shows is opaque.
-    for (std::size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
+    if (!fromTop)
+        for (int y = 0; y < height / 2; ++y)
+            std::swap_ranges(frame.rgba.begin() + y * row, frame.rgba.begin() + (y + 1) * row,
+                             frame.rgba.begin() + (height - 1 - y) * row);
+    // The window's pixel format has no alpha: what the window shows is
+    // opaque. (Whole pixels at a time: the loop runs in vector steps.)
+    std::uint8_t* bytes = frame.rgba.data();
+    for (std::size_t i = 0; i < frame.rgba.size(); i += 4) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, bytes + i, 4);
+        pixel |= opaque;
+        std::memcpy(bytes + i, &pixel, 4);
+    }
     ++window->framesSwapped;
 
     if (previous != context) makeEglCurrent(previous);
