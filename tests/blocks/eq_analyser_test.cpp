@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "editor_curve.h"
 #include "host/patch_run.h"
+#include "host/png.h"
 #include "host/spectrum_blob.h"
 #include "platform/control.h"
 #include "plugins.h"
@@ -96,6 +100,42 @@ TEST(EqAnalyserExample, ProcessesTheRecordingAsTheEditorDrawsIt) {
     EXPECT_LE(*std::max_element(lowCut.decibels.begin(), lowCut.decibels.end()), 0.0);
     EXPECT_TRUE(std::filesystem::file_size(out / "editor-input.png") > 0);
     EXPECT_TRUE(std::filesystem::file_size(out / "editor-in-v-out.png") > 0);
+}
+
+}  // namespace
+
+namespace {
+
+// README's own example patch, run as written (its text from README.md):
+// the recording keeps its headroom, and the frame it captures shows the
+// spectrum behind the curves, as the text beside it says.
+TEST(ReadmeExample, RunsWithoutClippingAndShowsTheSpectrum) {
+    std::ifstream readme(std::string(SUITE_SOURCE_DIR) + "/README.md");
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const size_t start = text.find("```js\n"), end = text.find("\n```", start + 6);
+    ASSERT_NE(start, std::string::npos);
+    const std::string patch = text.substr(start + 6, end - start - 6);
+    const auto frameOf = [&](const std::string& json, const char* folder) {
+        host::RunOptions options = testing_support::patchRunOptions(folder);
+        options.captureFrames = true;
+        host::PatchRun run(host::PatchFile::parse(json, "README.md"), options);
+        const host::RunSummary summary = run.run();
+        return std::pair{summary, host::loadPng(options.outDir / "editor.png").value_or(platform::Frame{})};
+    };
+    const auto [summary, frame] = frameOf(patch, "readme-example");
+    ASSERT_EQ(summary.sounds.size(), 1u);
+    EXPECT_EQ(summary.sounds[0].levels.overFullScale, 0);
+    EXPECT_LT(summary.sounds[0].levels.peak, 1.0f);
+    // Without its analyser the same frame has no spectrum: the lower half of the plot differs.
+    std::string quiet = patch;
+    quiet.replace(quiet.find("\"value\": 3"), 10, "\"value\": 0");
+    const auto [ignored, without] = frameOf(quiet, "readme-example-quiet");
+    ASSERT_EQ(frame.rgba.size(), without.rgba.size());
+    size_t differing = 0;
+    for (size_t y = size_t(frame.height) * 3 / 4; y < size_t(frame.height); ++y)
+        for (size_t x = 0; x < size_t(frame.width); ++x)
+            differing += frame.rgba[(y * size_t(frame.width) + x) * 4] != without.rgba[(y * size_t(frame.width) + x) * 4];
+    EXPECT_GT(differing, size_t(frame.width) * size_t(frame.height) / 100) << "no spectrum in the README's frame";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/png.h"
+
 namespace eqview {
 
 namespace {
@@ -51,21 +53,7 @@ bool saveReferencePng(const platform::Frame& frame, const std::filesystem::path&
     return true;
 }
 
-std::optional<platform::Frame> loadReferencePng(const std::filesystem::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return std::nullopt;
-    image.format = PNG_FORMAT_RGBA;
-    platform::Frame frame;
-    frame.width = int(image.width);
-    frame.height = int(image.height);
-    frame.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, frame.rgba.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    return frame;
-}
+std::optional<platform::Frame> loadReferencePng(const std::filesystem::path& path) { return host::loadPng(path); }
 
 FrameDifference compareFrames(const platform::Frame& frame, const platform::Frame& reference) {
     FrameDifference d;

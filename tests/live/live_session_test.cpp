@@ -5,7 +5,6 @@
 // waits for what it looks for (a window, a file, the process's end) with a
 // deadline instead of stepping a virtual clock.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <thread>
 
 #include "close_window.h"
+#include "host/png.h"
 #include "platform/control.h"
 
 namespace {
@@ -57,17 +57,7 @@ std::string readText(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-platform::Frame readPng(const fs::path& file) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    platform::Frame frame;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return frame;
-    image.format = PNG_FORMAT_RGBA;
-    frame.width = int(image.width), frame.height = int(image.height);
-    frame.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, frame.rgba.data(), 0, nullptr)) frame = {};
-    return frame;
-}
+platform::Frame readPng(const fs::path& file) { return host::loadPng(file).value_or(platform::Frame{}); }
 
 // suitehost started with `arguments`, its standard output and error in files.
 class Tool {

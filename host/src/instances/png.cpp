@@ -44,4 +44,20 @@ void savePng(const platform::Frame& frame, const std::filesystem::path& path) {
     output.commit();
 }
 
+std::optional<platform::Frame> loadPng(const std::filesystem::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.string().c_str()) == 0) return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    platform::Frame frame;
+    frame.width = int(image.width);
+    frame.height = int(image.height);
+    frame.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, frame.rgba.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return frame;
+}
+
 }  // namespace host
