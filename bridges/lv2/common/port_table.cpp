@@ -119,7 +119,9 @@ public:
         std::vector<const Port*> controls;
         for (const Port& port : ports)
             if (port.kind == PortKind::Control) controls.push_back(&port), preset.controls.push_back(port.defaultValue);
-        for (const auto& [symbol, text] : entry.controls) {
+        for (const auto& control : entry.controls) {
+            const std::string& symbol = control.first;  // named, not bound: a lambda below takes it
+            const std::string& text = control.second;
             const auto found = std::find_if(controls.begin(), controls.end(), [&](const Port* p) { return p->symbol == symbol; });
             if (found == controls.end()) fail(entry.line, "preset \"" + entry.label + "\": no control \"" + symbol + "\"");
             const Port& port = **found;
@@ -128,7 +130,9 @@ public:
             // The bypass switch is given as the host sees it: 1 while the plug-in works.
             preset.controls[size_t(found - controls.begin())] = float(value);
         }
-        for (const auto& [ref, text] : entry.settings) {
+        for (const auto& setting : entry.settings) {
+            const host::PinRef& ref = setting.first;
+            const std::string& text = setting.second;
             const auto found = std::find_if(kept.begin(), kept.end(),
                                             [&](const KeptPin& k) { return k.block == ref.block && k.pin.name == ref.pin; });
             if (found == kept.end())
